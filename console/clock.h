@@ -1,0 +1,36 @@
+// The local clock and the date and time texts shown on screen and paper.
+#pragma once
+
+#include "console/text.h"
+
+namespace qrv {
+
+struct LocalTime {
+  int year = 1980;
+  int month = 1;
+  int day = 1;
+  int hour = 0;
+  int minute = 0;
+  int second = 0;
+  int hundredths = 0;
+};
+
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  virtual LocalTime now() const = 0;
+};
+
+// The machine's clock in the local time zone.
+class SystemClock final : public Clock {
+ public:
+  LocalTime now() const override;
+};
+
+// "MM-DD-YYYY".
+Text format_date(const LocalTime& time);
+// "HH:MM:SS", rounded to the nearest second; never past 23:59:59, so a time
+// read in the last half second of a day stays on that day.
+Text format_time(const LocalTime& time);
+
+}  // namespace qrv

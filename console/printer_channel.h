@@ -1,0 +1,45 @@
+// The printer channel: items of text to the printer under the 80-column
+// rule, each sent at once. A failure ends the run once the report being
+// printed is complete, so that the whole report can be kept in a file.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "console/call_site.h"
+#include "console/printer_errors.h"
+#include "console/printer_port.h"
+#include "console/report_file.h"
+
+namespace qrv {
+
+inline constexpr int printer_width = 80;
+
+class PrinterChannel {
+ public:
+  PrinterChannel(PrinterPort& port, ReportSaver& saver) : port_(port), saver_(saver) {}
+
+  // One item; with `end_line`, CR LF follows it.
+  void print(std::string_view item, bool end_line, CallSite site);
+  // A report is complete when the workflow turns back to the console. If
+  // the printer failed on it, the whole report is saved and RunFailure
+  // thrown; otherwise its bytes are forgotten.
+  void end_report();
+  void close();
+
+ private:
+  void send(const std::string& bytes, CallSite site);
+
+  PrinterPort& port_;
+  ReportSaver& saver_;
+  int column_ = 0;
+  std::string report_bytes_;
+  struct Failure {
+    PrinterCause cause;
+    CallSite site;
+  };
+  std::optional<Failure> failure_;
+};
+
+}  // namespace qrv

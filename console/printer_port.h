@@ -1,0 +1,18 @@
+// A printer device as the printer channel sees it.
+#pragma once
+
+#include <string_view>
+
+namespace qrv {
+
+class PrinterPort {
+ public:
+  virtual ~PrinterPort() = default;
+  // Sends every byte, opening the device first if it is not open; throws
+  // PrinterFault.
+  virtual void write(std::string_view bytes) = 0;
+  // Closes the device if it is open; sends nothing.
+  virtual void close() = 0;
+};
+
+}  // namespace qrv

@@ -1,0 +1,20 @@
+#include "console/console.h"
+#include "workflow/workflow.h"
+
+namespace qrv {
+
+void enter_report(DamageReport& report) {
+  clear_screen();
+  set_color(7);
+  print_line(Text(25, ' ') + "Quorvane" + Text(4, ' '));
+  print_line();
+  set_color(10);
+  print_line();
+  print_line();
+  for (const ReportField& field : report_fields) {
+    report.*field.value = read_line(Text(field.screen_prompt), true);
+    print_line();
+  }
+}
+
+}  // namespace qrv

@@ -1,0 +1,61 @@
+#include "console/console.h"
+#include "console/printer.h"
+#include "workflow/workflow.h"
+
+namespace qrv {
+
+namespace {
+
+void print_empty_lines(int count) {
+  for (int i = 0; i < count; ++i) printer_line();
+}
+
+void print_field(const ReportField& field, const DamageReport& report) {
+  printer_text(Text(field.print_label));
+  printer_line(report.*field.value);
+}
+
+// One 66-line page; the kind, date and time are read as their lines go out.
+void print_copy(const DamageReport& report) {
+  const Text rule(72, '=');
+  print_empty_lines(2);
+  printer_line(rule);
+  printer_line();
+  printer_text(Text(25, ' '));
+  printer_text(to_upper(report.damage_kind));
+  printer_line(" DAMAGE REPORT");
+  printer_line();
+  printer_line(rule);
+  printer_line(Text(24, ' ') + "By: Zentorra");
+  printer_line(rule);
+  print_empty_lines(3);
+  printer_text("                         Report Date : ");
+  printer_line(date_text());
+  printer_line();
+  printer_text("                         Report Time : ");
+  printer_line(time_text());
+  print_empty_lines(4);
+  for (std::size_t n = 0; n < 12; ++n) {
+    if (n > 0) printer_line();
+    print_field(report_fields[n], report);
+  }
+  print_empty_lines(2);
+  print_field(report_fields[12], report);
+  print_empty_lines(8);
+  print_field(report_fields[13], report);
+  print_field(report_fields[14], report);
+  print_empty_lines(11);
+}
+
+}  // namespace
+
+void print_report(const DamageReport& report) {
+  set_color(12);
+  print_line();
+  print_line();
+  print_line("      I am working........................");
+  print_copy(report);
+  print_copy(report);
+}
+
+}  // namespace qrv

@@ -42,6 +42,7 @@ Text LineReader::next_line() {
     any_byte = true;
     if (byte == '\r' || byte == '\n') {
       skip_line_feed_ = byte == '\r';
+      if (!character.empty()) add_character(line, character);
       return line;
     }
     const bool continuation = (static_cast<unsigned char>(byte) & 0xC0) == 0x80;

@@ -1,0 +1,79 @@
+// Lines from redirected input: line ends, control bytes, the length limit
+// and the conversion to the PC character set.
+#include <gtest/gtest.h>
+
+#include "console/endings.h"
+#include "console/line_reader.h"
+#include "console/stream_screen.h"
+#include "tests/run_harness.h"
+
+namespace qrv::testing {
+namespace {
+
+std::vector<std::string> read_all(const std::string& input, std::size_t chunk = 4096) {
+  const Cp437Codec codec("UTF-8");
+  StringSource source(input, chunk);
+  LineReader reader(source, codec);
+  std::vector<std::string> lines;
+  try {
+    for (;;) lines.push_back(reader.next_line());
+  } catch (const DeviceFailure& failure) {
+    EXPECT_EQ(failure.message, "Input past end of file");
+  }
+  return lines;
+}
+
+using Lines = std::vector<std::string>;
+
+struct ReadCase {
+  const char* name;
+  std::string input;
+  Lines lines;
+};
+
+class ReadLines : public ::testing::TestWithParam<ReadCase> {};
+
+TEST_P(ReadLines, AsTheClerkTypedThem) {
+  for (const std::size_t chunk : {std::size_t{1}, std::size_t{3}, std::size_t{4096}})
+    EXPECT_EQ(read_all(GetParam().input, chunk), GetParam().lines) << "chunk " << chunk;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReadLines,
+    ::testing::Values(
+        ReadCase{"lf", "a\nb\n", {"a", "b"}},
+        ReadCase{"crlf", "a\r\nb\r\n", {"a", "b"}},
+        ReadCase{"cr", "a\rb\r", {"a", "b"}},
+        ReadCase{"empty_lines", "\n\r\n\r\n", {"", "", ""}},
+        ReadCase{"cr_cr", "a\r\rb\n", {"a", "", "b"}},
+        ReadCase{"last_line_unterminated", "a\nb", {"a", "b"}},
+        ReadCase{"nothing", "", {}},
+        ReadCase{"spaces_kept", "  a b  \n", {"  a b  "}},
+        ReadCase{"tab_to_eight", "\tx\tyz\n", {"        x       yz"}},
+        ReadCase{"controls_dropped", "a\x01\x1b[31mb\x7f\x08" "c\n", {"a[31mbc"}},
+        ReadCase{"pc_set", "Caf\xc3\xa9 \xc2\xbd \xe2\x96\x91\n", {"Caf\x82 \xab \xb0"}},
+        ReadCase{"not_in_pc_set", "\xe2\x82\xac \xc5\x82\n", {"? ?"}},
+        ReadCase{"broken_utf8", "\xc3X\xff\n", {"?X?"}},
+        ReadCase{"limit", std::string(300, 'a') + "\nnext\n", {std::string(255, 'a'), "next"}},
+        ReadCase{"tab_at_limit", std::string(250, 'a') + "\tb\n", {std::string(250, 'a') + "     "}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(LineReader, EchoesTheLineOnTheScreen) {
+  const Cp437Codec codec("UTF-8");
+  StringSource source("Caf\xc3\xa9\n");
+  LineReader reader(source, codec);
+  StringSink sink;
+  StreamScreen screen(sink, codec);
+  EXPECT_EQ(reader.read_value(screen), "Caf\x82");
+  EXPECT_EQ(sink.bytes(), "Caf\xc3\xa9");
+}
+
+TEST(Cp437Codec, AnAsciiOnlyOutsideShowsQuestionMarks) {
+  const Cp437Codec latin("ISO-8859-1");
+  EXPECT_EQ(latin.to_outside("Caf\x82 \xb0"), "Caf\xe9 ?");
+  EXPECT_EQ(latin.to_pc("\xe9"), '\x82');
+  EXPECT_EQ(latin.character_length(0xC3), 1u);
+}
+
+}  // namespace
+}  // namespace qrv::testing

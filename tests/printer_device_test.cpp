@@ -1,0 +1,164 @@
+// The printer device against a stand-in for the system: busy ports, status
+// bytes, driver flags and stalls that no real file produces on demand.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <deque>
+#include <linux/lp.h>
+
+#include "console/printer_device.h"
+#include "console/printer_errors.h"
+
+namespace qrv {
+namespace {
+
+class FakePrinterSystem final : public PrinterSystem {
+ public:
+  int open_device(const char*) override {
+    ++opens;
+    return open_result;
+  }
+  // Each write takes the next scripted result: a byte count (capped at what
+  // was asked) or -errno; when the script is done, everything is taken.
+  long write_some(int, const char* bytes, std::size_t size) override {
+    long result = static_cast<long>(size);
+    if (!writes.empty()) {
+      result = writes.front();
+      writes.pop_front();
+    }
+    if (result > 0) {
+      result = std::min(result, static_cast<long>(size));
+      taken.append(bytes, static_cast<std::size_t>(result));
+    }
+    return result;
+  }
+  void close_device(int) override { ++closes; }
+  PrinterDriver driver_of(int) override { return driver; }
+  std::optional<int> flags_of(int) override { return flags; }
+  void set_abort_on_error(int, bool abort) override { abort_calls.push_back(abort); }
+  std::optional<int> status_of(int) override { return status; }
+  void wait_writable(int, std::chrono::milliseconds limit) override {
+    ++waits;
+    time += limit;
+  }
+  std::chrono::steady_clock::time_point now() override { return time; }
+
+  int open_result = 3;
+  std::deque<long> writes;
+  PrinterDriver driver = PrinterDriver::other;
+  std::optional<int> flags;
+  std::optional<int> status;
+  std::vector<bool> abort_calls;
+  std::string taken;
+  int opens = 0;
+  int closes = 0;
+  int waits = 0;
+  std::chrono::steady_clock::time_point time{};
+};
+
+PrinterCause cause_of_writing(PrinterDevice& device, std::string_view bytes) {
+  try {
+    device.write(bytes);
+  } catch (const PrinterFault& fault) {
+    return fault.cause;
+  }
+  ADD_FAILURE() << "the write did not fail";
+  return PrinterCause::io_error;
+}
+
+TEST(PrinterDevice, OpensOnTheFirstByteOnlyAndClosesOnce) {
+  FakePrinterSystem system;
+  PrinterDevice device("/dev/lp0", std::chrono::seconds(30), system);
+  EXPECT_EQ(system.opens, 0);
+  device.write("ab");
+  device.write("cd");
+  EXPECT_EQ(system.opens, 1);
+  EXPECT_EQ(system.taken, "abcd");
+  device.close();
+  device.close();
+  EXPECT_EQ(system.closes, 1);
+}
+
+TEST(PrinterDevice, ABusyPortIsRefused) {
+  FakePrinterSystem system;
+  system.open_result = -EBUSY;
+  PrinterDevice device("/dev/lp0", std::chrono::seconds(30), system);
+  EXPECT_EQ(cause_of_writing(device, "x"), PrinterCause::permission_denied);
+}
+
+TEST(PrinterDevice, ParallelPortReportsErrorsAtOnceAndGetsItsFlagsBack) {
+  for (const bool abort_before : {false, true}) {
+    FakePrinterSystem system;
+    system.driver = PrinterDriver::parallel;
+    system.flags = LP_EXIST | (abort_before ? LP_ABORT : 0);
+    {
+      PrinterDevice device("/dev/lp0", std::chrono::seconds(30), system);
+      device.write("x");
+    }
+    EXPECT_EQ(system.abort_calls, (std::vector<bool>{true, abort_before}));
+    EXPECT_EQ(system.closes, 1);
+  }
+}
+
+TEST(PrinterDevice, UsbPrinterGetsAbortOnEveryOpen) {
+  FakePrinterSystem system;
+  system.driver = PrinterDriver::usb;
+  PrinterDevice device("/dev/usb/lp0", std::chrono::seconds(30), system);
+  device.write("x");
+  device.close();
+  EXPECT_EQ(system.abort_calls, std::vector<bool>{true});
+}
+
+struct StatusCase {
+  int status;
+  PrinterCause cause;
+};
+
+class IoErrorStatus : public ::testing::TestWithParam<StatusCase> {};
+
+TEST_P(IoErrorStatus, IsRefinedByThePrinterStatus) {
+  FakePrinterSystem system;
+  system.driver = PrinterDriver::parallel;
+  system.status = GetParam().status;
+  system.writes = {-EIO};
+  PrinterDevice device("/dev/lp0", std::chrono::seconds(30), system);
+  EXPECT_EQ(cause_of_writing(device, "x"), GetParam().cause);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Status, IoErrorStatus,
+    ::testing::Values(StatusCase{0x80 | 0x20 | 0x10 | 0x08, PrinterCause::out_of_paper},
+                      StatusCase{0x80 | 0x08, PrinterCause::not_ready},
+                      StatusCase{0x80 | 0x10, PrinterCause::fault},
+                      StatusCase{0x80 | 0x10 | 0x08, PrinterCause::io_error}));
+
+TEST(PrinterDevice, AnIoErrorOfAPlainFileIsNotRefined) {
+  FakePrinterSystem system;
+  system.status = 0;
+  system.writes = {-EIO};
+  PrinterDevice device("/tmp/file", std::chrono::seconds(30), system);
+  EXPECT_EQ(cause_of_writing(device, "x"), PrinterCause::io_error);
+}
+
+TEST(PrinterDevice, NoByteTakenForTheTimeoutIsNotReady) {
+  FakePrinterSystem system;
+  system.writes = std::deque<long>(1000, -EAGAIN);
+  PrinterDevice device("/dev/lp0", std::chrono::seconds(2), system);
+  EXPECT_EQ(cause_of_writing(device, "x"), PrinterCause::not_ready);
+  EXPECT_EQ(system.waits, 20);
+}
+
+TEST(PrinterDevice, SlowProgressIsNotATimeout) {
+  FakePrinterSystem system;
+  for (int i = 0; i < 5; ++i) {
+    for (int wait = 0; wait < 15; ++wait) system.writes.push_back(-EAGAIN);
+    system.writes.push_back(1);
+  }
+  system.writes.push_back(-EINTR);
+  PrinterDevice device("/dev/lp0", std::chrono::seconds(2), system);
+  device.write("abcdef");
+  EXPECT_EQ(system.taken, "abcdef");
+}
+
+}  // namespace
+}  // namespace qrv

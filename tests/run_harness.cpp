@@ -1,0 +1,100 @@
+#include "tests/run_harness.h"
+
+#include <algorithm>
+
+#include "console/console_device.h"
+#include "console/cp437.h"
+#include "console/line_reader.h"
+#include "console/printer_channel.h"
+#include "console/run_endings.h"
+#include "console/stream_screen.h"
+#include "workflow/workflow.h"
+
+namespace qrv::testing {
+
+std::size_t StringSource::read(char* buffer, std::size_t size) {
+  const std::size_t count = std::min({size, chunk_, bytes_.size() - position_});
+  std::copy_n(bytes_.data() + position_, count, buffer);
+  position_ += count;
+  return count;
+}
+
+LocalTime ScriptedClock::now() const {
+  const auto index = std::min<std::size_t>(static_cast<std::size_t>(reads_), times_.size() - 1);
+  ++reads_;
+  return times_[index];
+}
+
+void CapturedPrinter::write(std::string_view more) {
+  if (failed_) {
+    ++writes_after_failure;
+    return;
+  }
+  if (fail_after && bytes.size() + more.size() > *fail_after) {
+    bytes.append(more.substr(0, *fail_after - bytes.size()));
+    failed_ = true;
+    throw PrinterFault{cause};
+  }
+  bytes.append(more);
+}
+
+PlayedRun play_run_with(const RunSetup& setup) {
+  const Cp437Codec codec("UTF-8");
+  StringSink screen_bytes;
+  StringSource input(setup.input);
+  StreamScreen screen(screen_bytes, codec);
+  LineReader lines(input, codec);
+  RecordingTones tones;
+  Console console(screen, lines, tones, nullptr);
+
+  std::vector<LocalTime> times{setup.time};
+  times.insert(times.end(), setup.later_times.begin(), setup.later_times.end());
+  ScriptedClock clock(times);
+  CapturedPrinter device;
+  device.fail_after = setup.printer_fails_after;
+  device.cause = setup.printer_cause;
+  RecordingSaver saver;
+  PrinterChannel printer(device, saver);
+
+  Services services{console, printer, clock};
+  PlayedRun run;
+  run.status = play_run(services, run_workflow);
+  run.screen = screen_bytes.bytes();
+  run.printed = device.bytes;
+  run.saved = saver.saved;
+  run.tunes = tones.played;
+  run.printer_closes = device.closes;
+  run.printer_writes_after_failure = device.writes_after_failure;
+  return run;
+}
+
+PlayedRun play_run_with_input(const std::string& input) {
+  RunSetup setup;
+  setup.input = input;
+  return play_run_with(setup);
+}
+
+std::string report_input(const std::string& kind, const std::vector<std::string>& values,
+                         const std::string& answer) {
+  std::string input = kind + "\n";
+  for (const auto& value : values) input += value + "\n";
+  return input + answer + "\n";
+}
+
+std::vector<std::string> sample_values() {
+  return {"Acme Freight Supply", "V-1001",       "PO-55821",     "R-7730",
+          "INV-90817",           "Northway Lines", "TR-4410",    "PRO-338812",
+          "12-22-2026",          "Steel shelving, 6 ft", "SH-600", "3 cartons",
+          "Crushed corner, forklift damage", "Receiving office", "Accounts payable"};
+}
+
+std::vector<std::string> crlf_lines(const std::string& bytes) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = bytes.find("\r\n", start)) != std::string::npos; start = end + 2)
+    lines.push_back(bytes.substr(start, end - start));
+  if (start < bytes.size()) lines.push_back(bytes.substr(start));
+  return lines;
+}
+
+}  // namespace qrv::testing

@@ -1,0 +1,112 @@
+// Plays whole runs in-process: scripted input lines, a fixed clock, a
+// captured printer and captured screen text.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "console/byte_streams.h"
+#include "console/clock.h"
+#include "console/printer_errors.h"
+#include "console/printer_port.h"
+#include "console/report_file.h"
+#include "console/tones.h"
+
+namespace qrv::testing {
+
+class StringSink final : public ByteSink {
+ public:
+  void write(std::string_view bytes) override { bytes_ += bytes; }
+  const std::string& bytes() const { return bytes_; }
+
+ private:
+  std::string bytes_;
+};
+
+class StringSource final : public ByteSource {
+ public:
+  explicit StringSource(std::string bytes, std::size_t chunk = 4096)
+      : bytes_(std::move(bytes)), chunk_(chunk) {}
+  std::size_t read(char* buffer, std::size_t size) override;
+
+ private:
+  std::string bytes_;
+  std::size_t chunk_;
+  std::size_t position_ = 0;
+};
+
+// A clock that gives the times it is told, then stays at the last.
+class ScriptedClock final : public Clock {
+ public:
+  explicit ScriptedClock(std::vector<LocalTime> times) : times_(std::move(times)) {}
+  LocalTime now() const override;
+  int reads() const { return reads_; }
+
+ private:
+  std::vector<LocalTime> times_;
+  mutable int reads_ = 0;
+};
+
+// Takes bytes until `fail_after` bytes have gone, then fails with `cause`.
+class CapturedPrinter final : public PrinterPort {
+ public:
+  void write(std::string_view bytes) override;
+  void close() override { ++closes; }
+
+  std::string bytes;
+  std::optional<std::size_t> fail_after;
+  PrinterCause cause = PrinterCause::io_error;
+  int writes_after_failure = 0;
+  int closes = 0;
+
+ private:
+  bool failed_ = false;
+};
+
+class RecordingSaver final : public ReportSaver {
+ public:
+  std::string save(const std::string& bytes) override {
+    saved = bytes;
+    return "Report saved to test.prn";
+  }
+  std::optional<std::string> saved;
+};
+
+class RecordingTones final : public TonePlayer {
+ public:
+  void play(std::string_view notes) override { played.emplace_back(notes); }
+  std::vector<std::string> played;
+};
+
+struct PlayedRun {
+  int status = -1;
+  std::string screen;
+  std::string printed;
+  std::optional<std::string> saved;
+  std::vector<std::string> tunes;
+  int printer_closes = 0;
+  int printer_writes_after_failure = 0;
+};
+
+struct RunSetup {
+  std::string input;
+  LocalTime time{2026, 12, 24, 9, 30, 15, 0};
+  std::vector<LocalTime> later_times;  // clock readings after the first
+  std::optional<std::size_t> printer_fails_after;
+  PrinterCause printer_cause = PrinterCause::io_error;
+};
+
+// Runs the workflow with `setup.input` as redirected standard input.
+PlayedRun play_run_with(const RunSetup& setup);
+PlayedRun play_run_with_input(const std::string& input);
+
+// Input for one report: kind answer, the fifteen values, the question answer.
+std::string report_input(const std::string& kind, const std::vector<std::string>& values,
+                         const std::string& answer);
+std::vector<std::string> sample_values();
+
+// Lines split at CR LF (the last, unterminated part dropped if empty).
+std::vector<std::string> crlf_lines(const std::string& bytes);
+
+}  // namespace qrv::testing

@@ -1,0 +1,333 @@
+// Whole runs played in-process: what the clerk sees and what the printer gets.
+#include <gtest/gtest.h>
+
+#include "tests/run_harness.h"
+
+namespace qrv::testing {
+namespace {
+
+std::string join_crlf(const std::vector<std::string>& lines) {
+  std::string bytes;
+  for (const auto& line : lines) bytes += line + "\r\n";
+  return bytes;
+}
+
+// The page for sample_values() of kind VISIBLE at 12-24-2026 09:30:15.
+const std::vector<std::string> sample_page = {
+    "",
+    "",
+    "========================================================================",
+    "",
+    "                         VISIBLE DAMAGE REPORT",
+    "",
+    "========================================================================",
+    "                        By: Zentorra",
+    "========================================================================",
+    "",
+    "",
+    "",
+    "                         Report Date : 12-24-2026",
+    "",
+    "                         Report Time : 09:30:15",
+    "",
+    "",
+    "",
+    "",
+    "     Vendor Name         : Acme Freight Supply",
+    "",
+    "     Vendor #            : V-1001",
+    "",
+    "     Purchase Order #    : PO-55821",
+    "",
+    "     Receipt #           : R-7730",
+    "",
+    "     Invoice #           : INV-90817",
+    "",
+    "     Carrier Name        : Northway Lines",
+    "",
+    "     Trailer #           : TR-4410",
+    "",
+    "     Pro #               : PRO-338812",
+    "",
+    "     Date Received       : 12-22-2026",
+    "",
+    "     Product Description : Steel shelving, 6 ft",
+    "",
+    "     Item Code #         : SH-600",
+    "",
+    "     Amount Damaged      : 3 cartons",
+    "",
+    "",
+    "     Comments            : Crushed corner, forklift damage",
+    "",
+    "",
+    "",
+    "",
+    "",
+    "",
+    "",
+    "",
+    "  cc:  Receiving office",
+    "       Accounts payable",
+    "", "", "", "", "", "", "", "", "", "", "",
+};
+
+TEST(WholeRun, OneReportPrintsTwoIdenticalPagesByteForByte) {
+  ASSERT_EQ(sample_page.size(), 66u);
+  const PlayedRun run = play_run_with_input(report_input("1", sample_values(), "n"));
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.printed, join_crlf(sample_page) + join_crlf(sample_page));
+  EXPECT_EQ(run.printed.find('\f'), std::string::npos);
+  EXPECT_FALSE(run.saved.has_value());
+  EXPECT_GE(run.printer_closes, 1);
+}
+
+TEST(WholeRun, ScreenTextOfOneReport) {
+  const PlayedRun run = play_run_with_input(report_input("2", sample_values(), "N"));
+  const std::vector<std::string> expected = {
+      "Another Fine Product From:    Zentorra",
+      "                                 1450 Harbor Point Drive        ",
+      "                              Port Ellison, Oregon 97355",
+      "      ",
+      std::string(70, '='),
+      "",
+      "                       ** Quorvane **    ",
+      "                            ",
+      "                         By: Zentorra",
+      "",
+      std::string(70, '='),
+      "",
+      " Today's date is    :  12-24-2026",
+      "",
+      " The current time is:  09:30:15",
+      "",
+      "",
+      " Please select type of damage ",
+      "",
+      " (1) Visible Damage",
+      " (2) Concealed Damage",
+      " (Q) Quit            ",
+      "",
+      " 2",
+      "                         Quorvane    ",
+      "",
+      "",
+      "",
+      "  Vendor Name           :  Acme Freight Supply",
+      "  Vendor #              :  V-1001",
+      "  Purchase Order #      :  PO-55821",
+      "  Receipt #             :  R-7730",
+      "  Invoice #             :  INV-90817",
+      "  Carrier Name          :  Northway Lines",
+      "  Trailer #             :  TR-4410",
+      "  Pro Number            :  PRO-338812",
+      "  Date Received         :  12-22-2026",
+      "  Product Description   :  Steel shelving, 6 ft",
+      "  Item Code #           :  SH-600",
+      "  Amount Damaged        :  3 cartons",
+      "  Comments              :  Crushed corner, forklift damage",
+      "  1st Copy To           :  Receiving office",
+      "  2nd Copy To           :  Accounts payable",
+      "",
+      "",
+      "      I am working........................",
+      "",
+      "",
+      "  Would you like to create another report? N",
+  };
+  EXPECT_EQ(run.screen, join_crlf(expected));
+  EXPECT_EQ(run.tunes, std::vector<std::string>{"aca"});
+  EXPECT_NE(run.printed.find("CONCEALED DAMAGE REPORT"), std::string::npos);
+}
+
+// Where a long value lands on paper: the label's line, then the value's own
+// lines, each of at most 80 characters.
+struct LongValueCase {
+  std::size_t field;
+  std::size_t length;
+  std::vector<std::size_t> line_lengths;  // from the label's line on
+};
+
+class LongValue : public ::testing::TestWithParam<LongValueCase> {};
+
+TEST_P(LongValue, BreaksAsTheEightyColumnRuleSays) {
+  const LongValueCase& c = GetParam();
+  std::vector<std::string> values = sample_values();
+  values[c.field] = std::string(c.length, 'x');
+  const PlayedRun run = play_run_with_input(report_input("1", values, "n"));
+  const std::vector<std::string> lines = crlf_lines(run.printed);
+  const std::size_t extra = c.line_lengths.size() - 2;  // the last is the line after
+  ASSERT_EQ(lines.size(), 2 * (66 + extra));
+  const std::size_t first = c.field < 12 ? 19 + 2 * c.field : (c.field == 12 ? 44 : 40 + c.field);
+  for (std::size_t copy = 0; copy < 2; ++copy)
+    for (std::size_t i = 0; i < c.line_lengths.size(); ++i)
+      EXPECT_EQ(lines[copy * (66 + extra) + first + i].size(), c.line_lengths[i])
+          << "copy " << copy + 1 << ", line " << first + i + 1;
+  EXPECT_EQ(run.printed.find(std::string(81, 'x')), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, LongValue,
+    ::testing::Values(LongValueCase{0, 52, {79, 0}},
+                      LongValueCase{0, 53, {80, 0, 0}},
+                      LongValueCase{0, 54, {27, 54, 0}},
+                      LongValueCase{0, 255, {27, 80, 80, 80, 15, 0}},
+                      LongValueCase{12, 53, {80, 0, 0}},
+                      LongValueCase{13, 72, {79, 23}},
+                      LongValueCase{13, 73, {80, 0, 23}},
+                      LongValueCase{13, 74, {7, 74, 23}},
+                      LongValueCase{14, 73, {80, 0, 0}}));
+
+TEST(WholeRun, EmptyFieldsPrintTheirLabelsAlone) {
+  const PlayedRun run = play_run_with_input(report_input("1", std::vector<std::string>(15), "n"));
+  const std::vector<std::string> lines = crlf_lines(run.printed);
+  ASSERT_EQ(lines.size(), 132u);
+  EXPECT_EQ(lines[19], "     Vendor Name         : ");
+  EXPECT_EQ(lines[33], "     Pro #               : ");
+  EXPECT_EQ(lines[53], "  cc:  ");
+  EXPECT_EQ(lines[54], "       ");
+  EXPECT_EQ(lines[66 + 2], std::string(72, '='));
+}
+
+TEST(WholeRun, ValuesKeepSpacesPunctuationAndCase) {
+  std::vector<std::string> values = sample_values();
+  values[0] = "  \"Smith, Jones\" & co.  ";
+  const PlayedRun run = play_run_with_input(report_input("1", values, "n"));
+  EXPECT_EQ(crlf_lines(run.printed)[19], "     Vendor Name         :   \"Smith, Jones\" & co.  ");
+}
+
+struct KindCase {
+  std::string answer;
+  std::string title;
+};
+
+class TypedKind : public ::testing::TestWithParam<KindCase> {};
+
+TEST_P(TypedKind, PrintsUpperCasedInTheTitle) {
+  const PlayedRun run = play_run_with_input(report_input(GetParam().answer, sample_values(), "n"));
+  EXPECT_EQ(crlf_lines(run.printed)[4], std::string(25, ' ') + GetParam().title + " DAMAGE REPORT");
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, TypedKind,
+                         ::testing::Values(KindCase{"1", "VISIBLE"}, KindCase{"2", "CONCEALED"},
+                                           KindCase{" 1", " 1"}, KindCase{"3", "3"},
+                                           KindCase{"water", "WATER"}, KindCase{"quit", "QUIT"},
+                                           KindCase{"Crushed-é", "CRUSHED-\x82"}));
+
+TEST(WholeRun, QuitAtTheMenuEndsAtOnceWithNothingPrinted) {
+  for (const std::string quit : {"q", "Q"}) {
+    const PlayedRun run = play_run_with_input(quit + "\n");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(run.printed.empty());
+    EXPECT_TRUE(run.screen.ends_with(" (Q) Quit            \r\n\r\n " + quit + "\r\n"));
+  }
+}
+
+TEST(WholeRun, EmptyMenuAnswerShowsTheMenuAgainBelow) {
+  const PlayedRun run = play_run_with_input("\n\nq\n");
+  const std::string menu = " Please select type of damage \r\n";
+  std::size_t count = 0;
+  for (auto at = run.screen.find(menu); at != std::string::npos; at = run.screen.find(menu, at + 1))
+    ++count;
+  EXPECT_EQ(count, 3u);
+  EXPECT_EQ(run.screen.find("Another Fine"), run.screen.rfind("Another Fine"));
+}
+
+struct AnswerCase {
+  std::string answer;
+  bool ends;
+};
+
+class QuestionAnswer : public ::testing::TestWithParam<AnswerCase> {};
+
+TEST_P(QuestionAnswer, EndsOnlyOnNOrNElseAsksAgain) {
+  const PlayedRun run =
+      play_run_with_input(report_input("1", sample_values(), GetParam().answer) + "q\n");
+  EXPECT_EQ(run.status, 0);
+  const bool menu_again = run.screen.rfind(" Please select type of damage ") >
+                          run.screen.find("Would you like to create another report?");
+  EXPECT_EQ(menu_again, !GetParam().ends);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, QuestionAnswer,
+                         ::testing::Values(AnswerCase{"n", true}, AnswerCase{"N", true},
+                                           AnswerCase{"y", false}, AnswerCase{"Y", false},
+                                           AnswerCase{"no", false}, AnswerCase{"No", false},
+                                           AnswerCase{"", false}, AnswerCase{" n", false},
+                                           AnswerCase{"yes", false}));
+
+TEST(WholeRun, SecondReportAsksEveryFieldAgain) {
+  std::vector<std::string> second(15);
+  for (std::size_t i = 0; i < 15; ++i) second[i] = "second-" + std::to_string(i + 1);
+  const PlayedRun run = play_run_with_input(report_input("1", sample_values(), "y") +
+                                            report_input("2", second, "n"));
+  const std::vector<std::string> lines = crlf_lines(run.printed);
+  ASSERT_EQ(lines.size(), 264u);
+  for (std::size_t i = 132; i < 264; ++i)
+    for (const auto& value : sample_values())
+      EXPECT_EQ(lines[i].find(value), std::string::npos) << value;
+  EXPECT_EQ(lines[132 + 19], "     Vendor Name         : second-1");
+  EXPECT_EQ(lines[132 + 54], "       second-15");
+}
+
+TEST(WholeRun, EachCopyReadsTheClockAsItsLinesAreWritten) {
+  RunSetup setup;
+  setup.input = report_input("1", sample_values(), "n");
+  // Readings: opening date, opening time, then date and time of each copy.
+  setup.later_times = {{2026, 12, 24, 9, 30, 15, 0},
+                       {2026, 12, 24, 23, 59, 59, 20},
+                       {2026, 12, 24, 23, 59, 59, 80},
+                       {2026, 12, 25, 0, 0, 0, 40},
+                       {2026, 12, 25, 0, 0, 0, 60}};
+  const std::vector<std::string> lines = crlf_lines(play_run_with(setup).printed);
+  EXPECT_EQ(lines[12], "                         Report Date : 12-24-2026");
+  EXPECT_EQ(lines[14], "                         Report Time : 23:59:59");
+  EXPECT_EQ(lines[66 + 12], "                         Report Date : 12-25-2026");
+  EXPECT_EQ(lines[66 + 14], "                         Report Time : 00:00:01");
+}
+
+TEST(WholeRun, EndOfInputIsAFailureWithItsPlace) {
+  const PlayedRun run = play_run_with_input("1\nAcme\n");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_TRUE(run.printed.empty());
+  const std::string head = "  Vendor #              :  \r\nInput past end of file in module QRV100   at address ";
+  const auto at = run.screen.find(head);
+  ASSERT_NE(at, std::string::npos) << run.screen;
+  EXPECT_EQ(run.screen.size(), at + head.size() + 9 + 2);
+  EXPECT_TRUE(run.screen.ends_with("\r\n"));
+}
+
+TEST(WholeRun, PrinterFailureSavesTheWholeReportAndEndsTheRun) {
+  RunSetup setup;
+  setup.input = report_input("1", sample_values(), "y") + report_input("1", sample_values(), "n");
+  setup.printer_fails_after = 1000;
+  setup.printer_cause = PrinterCause::out_of_paper;
+  const PlayedRun run = play_run_with(setup);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.printed.size(), 1000u);
+  EXPECT_EQ(run.printer_writes_after_failure, 0);
+  ASSERT_TRUE(run.saved.has_value());
+  EXPECT_EQ(*run.saved, join_crlf(sample_page) + join_crlf(sample_page));
+  EXPECT_EQ(run.screen.find("Would you like"), std::string::npos);
+  const std::string tail = "      I am working........................\r\n"
+                           "\r\nOut of paper in module QRV100   at address ";
+  ASSERT_NE(run.screen.find(tail), std::string::npos) << run.screen;
+  EXPECT_TRUE(run.screen.ends_with("\r\nReport saved to test.prn\r\n"));
+}
+
+TEST(WholeRun, PrinterUnavailableAtTheFirstByte) {
+  RunSetup setup;
+  setup.input = report_input("1", sample_values(), "n");
+  setup.printer_fails_after = 0;
+  setup.printer_cause = PrinterCause::unavailable;
+  const PlayedRun run = play_run_with(setup);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_TRUE(run.printed.empty());
+  EXPECT_NE(run.screen.find("\r\nDevice unavailable in module QRV100   at address "),
+            std::string::npos);
+  ASSERT_TRUE(run.saved.has_value());
+  EXPECT_EQ(crlf_lines(*run.saved).size(), 132u);
+}
+
+}  // namespace
+}  // namespace qrv::testing

@@ -1,1 +1,178 @@
+// The built program through pipes, printing to files, FIFOs and real faulty
+// devices at its printer path.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "tests/process.h"
+
+namespace qrv::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string program = QRV100_BINARY;
+const fs::path printer = TEST_PRINTER;
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+std::size_t count_lines(const std::string& bytes) {
+  std::size_t lines = 0;
+  for (std::size_t at = 0; (at = bytes.find("\r\n", at)) != std::string::npos; at += 2) ++lines;
+  return lines;
+}
+
+std::string one_report(const std::string& answer, std::size_t value_length = 0) {
+  std::string input = "1\n";
+  input += "Acme Fr\xc3\xa9ight\n";
+  for (int field = 2; field <= 15; ++field) {
+    std::string value = "value " + std::to_string(field);
+    value.resize(std::max(value.size(), value_length), '-');
+    input += value + "\r\n";
+  }
+  return input + answer + "\n";
+}
+
+class ProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    remove_printer();
+    work = fs::temp_directory_path() /
+           ("qrv-program-" + std::to_string(getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(work);
+    fs::create_directories(work);
+  }
+  void TearDown() override {
+    remove_printer();
+    fs::remove_all(work);
+  }
+  static void remove_printer() {
+    if (fs::is_regular_file(fs::symlink_status(printer)))
+      std::system(("chattr -i '" + printer.string() + "' 2>/dev/null").c_str());
+    fs::remove(printer);
+  }
+  ProcessResult run(const std::string& input) const { return run_program(program, input, work); }
+  std::vector<fs::path> saved_reports() const {
+    std::vector<fs::path> found;
+    for (const auto& entry : fs::directory_iterator(work))
+      if (entry.path().extension() == ".prn") found.push_back(entry.path());
+    return found;
+  }
+  // The failure report at the end of the output, with its saved report.
+  void expect_failure(const ProcessResult& result, const std::string& message,
+                      std::size_t report_lines = 132) const {
+    EXPECT_EQ(result.exit_status, 1);
+    const std::regex ending("\r\n" + message +
+                            " in module QRV100   at address [0-9A-F]{4}:[0-9A-F]{4}\r\n"
+                            "Report saved to (damage-report-[0-9]{8}-[0-9]{6}\\.prn)\r\n$");
+    std::smatch match;
+    ASSERT_TRUE(std::regex_search(result.output, match, ending)) << result.output;
+    EXPECT_EQ(result.output.find("Would you like"), std::string::npos);
+    const auto saved = saved_reports();
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_EQ(saved[0].filename().string(), match[1].str());
+    const std::string report = read_file(saved[0]);
+    EXPECT_EQ(count_lines(report), report_lines);
+    const std::string title = "                         VISIBLE DAMAGE REPORT\r\n";
+    EXPECT_NE(report.find(title), report.rfind(title)) << "two copies";
+    EXPECT_TRUE(report.ends_with("\r\n\r\n"));
+  }
+
+  fs::path work;
+};
+
+TEST_F(ProgramTest, PrintsTheReportOnAFileStandingInForThePrinter) {
+  { std::ofstream create(printer); }
+  const ProcessResult result = run(one_report("n"));
+  EXPECT_EQ(result.exit_status, 0);
+  const std::string page = read_file(printer);
+  EXPECT_EQ(count_lines(page), 132u);
+  EXPECT_NE(page.find("                         VISIBLE DAMAGE REPORT\r\n"), std::string::npos);
+  EXPECT_NE(page.find("     Vendor Name         : Acme Fr\x82ight\r\n"), std::string::npos);
+  EXPECT_NE(result.output.find("  Vendor Name           :  Acme Fr\xc3\xa9ight\r\n"),
+            std::string::npos);
+  EXPECT_TRUE(result.output.ends_with("  Would you like to create another report? n\r\n"));
+  EXPECT_EQ(result.output.find('\x1b'), std::string::npos);
+  EXPECT_TRUE(saved_reports().empty());
+}
+
+TEST_F(ProgramTest, QuitPrintsNothingAndOpensNoPrinter) {
+  const ProcessResult result = run("q\n");
+  EXPECT_EQ(result.exit_status, 0);
+  EXPECT_TRUE(result.output.ends_with(" (Q) Quit            \r\n\r\n q\r\n"));
+}
+
+TEST_F(ProgramTest, EndOfInputIsReported) {
+  const ProcessResult result = run("1\nAcme\n");
+  EXPECT_EQ(result.exit_status, 1);
+  EXPECT_TRUE(std::regex_search(
+      result.output,
+      std::regex("\r\nInput past end of file in module QRV100   at address [0-9A-F]{4}:[0-9A-F]{4}\r\n$")))
+      << result.output;
+}
+
+struct DeviceCase {
+  const char* name;
+  const char* target;  // what the printer path links to
+  const char* message;
+};
+
+class FaultyDevice : public ProgramTest, public ::testing::WithParamInterface<DeviceCase> {};
+
+TEST_P(FaultyDevice, EndsWithItsMessageAndSavesTheReport) {
+  fs::create_symlink(GetParam().target, printer);
+  expect_failure(run(one_report("n")), GetParam().message);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Devices, FaultyDevice,
+    ::testing::Values(DeviceCase{"missing_path", "/nonexistent/printer/lp0", "Device unavailable"},
+                      DeviceCase{"directory", "/", "Device unavailable"},
+                      DeviceCase{"full_device", "/dev/full", "Out of paper"},
+                      DeviceCase{"io_error", "/proc/version", "Device I/O error"},
+                      DeviceCase{"read_only_attribute", "/sys/kernel/uevent_seqnum",
+                                 "Permission denied"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ProgramTest, AnImmutableFileIsRefused) {
+  { std::ofstream create(printer); }
+  if (std::system(("chattr +i '" + printer.string() + "' 2>/dev/null").c_str()) != 0)
+    GTEST_SKIP() << "chattr +i needs root and a file system that has it";
+  expect_failure(run(one_report("n")), "Permission denied");
+}
+
+TEST_F(ProgramTest, APrinterThatStopsTakingBytesTimesOut) {
+  ASSERT_EQ(mkfifo(printer.c_str(), 0600), 0);
+  const int reader = open(printer.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  ASSERT_GE(fcntl(reader, F_SETPIPE_SZ, 4096), 0);
+  const auto started = std::chrono::steady_clock::now();
+  const ProcessResult result = run(one_report("n", 200));  // more than the pipe holds
+  const auto waited = std::chrono::steady_clock::now() - started;
+  expect_failure(result, "Device timeout", 132 + 2 * 14 * 3);
+  EXPECT_GE(waited, std::chrono::seconds(2));
+  char taken[8192];
+  const ssize_t count = read(reader, taken, sizeof taken);
+  close(reader);
+  // A pipe takes a write of one item whole or not at all.
+  ASSERT_GT(count, 4096 - 256);
+  const auto saved = saved_reports();
+  ASSERT_EQ(saved.size(), 1u);
+  EXPECT_EQ(read_file(saved[0]).substr(0, static_cast<std::size_t>(count)), std::string(taken, static_cast<std::size_t>(count)));
+}
+
+}  // namespace
+}  // namespace qrv::testing

@@ -5,6 +5,7 @@
 #include <cerrno>
 
 #include "console/endings.h"
+#include "console/signal_events.h"
 
 namespace qrv {
 
@@ -24,6 +25,7 @@ std::size_t FdSource::read(char* buffer, std::size_t size) {
     const ssize_t count = ::read(fd_, buffer, size);
     if (count >= 0) return static_cast<std::size_t>(count);
     if (errno != EINTR) throw DeviceFailure{device_io_error};
+    if (take_break_request()) throw BreakKey{};  // SIGINT while waiting for input
   }
 }
 

@@ -2,12 +2,18 @@
 #include <thread>
 
 #include "console/console_device.h"
+#include "console/endings.h"
+#include "console/signal_events.h"
 
 namespace qrv {
 
 Text Console::read_line(const Text& prompt, bool stay_on_line) {
   screen_.print_text(prompt);
   screen_.begin_edit();
+  if (take_break_request()) {  // SIGINT while drawing or printing
+    screen_.end_edit({}, 0);
+    throw BreakKey{};
+  }
   const Text value = input_.read_value(screen_);
   if (!stay_on_line) screen_.print_line("");
   return value;

@@ -22,6 +22,8 @@ class Console {
   void print_line(const Text& text) { screen_.print_line(text); }
   Text read_line(const Text& prompt, bool stay_on_line);
   void play_tones(std::string_view notes);
+  // Draws what is pending before the program waits on another device.
+  void flush() { screen_.flush(); }
 
   // Ending texts at the print position.
   void show_ending(const Text& text) { screen_.write_ending(text); }

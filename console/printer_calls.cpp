@@ -5,13 +5,19 @@
 
 namespace qrv {
 
-void printer_text(const Text& text, CallSite site) {
-  ServicesInUse::current().printer.print(text, false, site);
+namespace {
+
+// The screen is drawn before the printer may make the run wait.
+void print_item(const Text& text, bool end_line, CallSite site) {
+  on_console(site, [](Console& console) { console.flush(); });
+  ServicesInUse::current().printer.print(text, end_line, site);
 }
 
-void printer_line(const Text& text, CallSite site) {
-  ServicesInUse::current().printer.print(text, true, site);
-}
+}  // namespace
+
+void printer_text(const Text& text, CallSite site) { print_item(text, false, site); }
+
+void printer_line(const Text& text, CallSite site) { print_item(text, true, site); }
 
 void end_run() { throw EndOfRun{}; }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "console/clock.h"
+#include "console/endings.h"
 #include "console/console_device.h"
 #include "console/printer_channel.h"
 
@@ -26,5 +27,17 @@ class ServicesInUse {
  private:
   Services* previous_;
 };
+
+// Runs `operation` on the run's console; a device failure becomes the
+// run's failure at `site`.
+template <typename Operation>
+auto on_console(CallSite site, Operation operation) {
+  Services& services = ServicesInUse::current();
+  try {
+    return operation(services.console);
+  } catch (const DeviceFailure& failure) {
+    throw RunFailure{failure.message, site, {}};
+  }
+}
 
 }  // namespace qrv

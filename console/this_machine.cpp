@@ -4,14 +4,19 @@
 
 #include <clocale>
 #include <csignal>
+#include <optional>
 
 #include "console/build_settings.h"
 #include "console/line_reader.h"
-#include "console/printer_system.h"
 #include "console/printer_device.h"
+#include "console/printer_system.h"
 #include "console/run_endings.h"
+#include "console/signal_events.h"
 #include "console/silent_tones.h"
 #include "console/stream_screen.h"
+#include "console/terminal.h"
+#include "console/terminal_keyboard.h"
+#include "console/terminal_screen.h"
 
 namespace qrv {
 
@@ -19,15 +24,32 @@ int run_on_this_machine(void (*workflow)()) {
   std::setlocale(LC_CTYPE, "");
   // A printer or output pipe that goes away is an error of its write.
   std::signal(SIGPIPE, SIG_IGN);
+  install_break_signal();
 
   const Cp437Codec codec = Cp437Codec::for_locale();
   const SystemClock clock;
+
+  // Each side follows its own rule: the terminal where it is one, plain
+  // lines where it is redirected.
+  const bool keyboard_is_terminal = isatty(STDIN_FILENO) == 1;
+  const bool screen_is_terminal = isatty(STDOUT_FILENO) == 1;
+  std::optional<Terminal> terminal;
+  if (keyboard_is_terminal || screen_is_terminal)
+    terminal.emplace(keyboard_is_terminal ? STDIN_FILENO : -1, screen_is_terminal ? STDOUT_FILENO : -1);
+
   FdSink standard_output(STDOUT_FILENO);
   FdSource standard_input(STDIN_FILENO);
-  StreamScreen screen(standard_output, codec);
-  LineReader lines(standard_input, codec);
+  std::optional<TerminalScreen> terminal_screen;
+  std::optional<StreamScreen> stream_screen;
+  Screen& screen = screen_is_terminal ? static_cast<Screen&>(terminal_screen.emplace(*terminal, codec))
+                                      : stream_screen.emplace(standard_output, codec);
+  std::optional<TerminalKeyboard> keyboard;
+  std::optional<LineReader> lines;
+  LineInput& input = keyboard_is_terminal ? static_cast<LineInput&>(keyboard.emplace(*terminal, codec))
+                                          : lines.emplace(standard_input, codec);
   SilentTones tones;
-  Console console(screen, lines, tones, nullptr);
+  KeyWait* closing_key = keyboard_is_terminal && screen_is_terminal ? &*keyboard : nullptr;
+  Console console(screen, input, tones, closing_key);
 
   PosixPrinterSystem printer_system;
   PrinterDevice device(build_settings().printer_device, build_settings().printer_timeout,

@@ -1,0 +1,46 @@
+// Screen text on a real terminal: the screen model, drawn at the terminal's
+// top left whenever the program is about to wait.
+#pragma once
+
+#include <cstdint>
+
+#include "console/cp437.h"
+#include "console/screen.h"
+#include "console/screen_model.h"
+#include "console/terminal.h"
+#include "console/terminal_renderer.h"
+
+namespace qrv {
+
+class TerminalScreen final : public Screen {
+ public:
+  TerminalScreen(Terminal& terminal, const Cp437Codec& codec) : terminal_(terminal), codec_(codec) {}
+
+  void clear() override;
+  void set_color(int color) override { model_.set_color(color); }
+  void print_text(const Text& text) override;
+  void print_line(const Text& text) override;
+  void begin_edit() override;
+  void show_edit(const Text& value, std::size_t cursor) override;
+  void end_edit(const Text& value, std::size_t cursor) override;
+  void write_ending(const Text& text) override;
+  void beep() override { bell_ = true; }
+  void flush() override;
+  void give_back() override;
+
+  const ScreenModel& model() const { return model_; }
+
+ private:
+  void changed() { dirty_ = true; }
+
+  Terminal& terminal_;
+  const Cp437Codec& codec_;
+  ScreenModel model_;
+  TerminalView view_ = TerminalView::unknown();
+  std::uint64_t drawn_scrolls_ = 0;
+  bool dirty_ = false;
+  bool bell_ = false;
+  bool asking_for_size_ = false;
+};
+
+}  // namespace qrv

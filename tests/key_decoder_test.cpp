@@ -1,0 +1,94 @@
+// Keys from what real terminals send.
+#include <gtest/gtest.h>
+
+#include "console/key_decoder.h"
+
+namespace qrv {
+namespace {
+
+using namespace std::chrono_literals;
+using Keys = std::vector<Key>;
+
+const Cp437Codec codec("UTF-8");
+
+Key k(KeyKind kind) { return Key{kind}; }
+Key ch(char c) { return Key{KeyKind::character, c}; }
+
+Keys decode(std::string_view bytes, std::size_t chunk) {
+  KeyDecoder decoder(codec);
+  const auto start = KeyDecoder::Clock::time_point{};
+  Keys keys;
+  for (std::size_t at = 0; at < bytes.size(); at += chunk) {
+    const auto got = decoder.feed(bytes.substr(at, chunk), start);
+    keys.insert(keys.end(), got.begin(), got.end());
+  }
+  const auto rest = decoder.expire(start + 1s);
+  keys.insert(keys.end(), rest.begin(), rest.end());
+  return keys;
+}
+
+struct DecodeCase {
+  const char* name;
+  std::string bytes;
+  Keys keys;
+};
+
+class Decoding : public ::testing::TestWithParam<DecodeCase> {};
+
+TEST_P(Decoding, WholeAndSplitAcrossReads) {
+  for (const std::size_t chunk : {std::size_t{1}, std::size_t{2}, std::size_t{64}})
+    EXPECT_EQ(decode(GetParam().bytes, chunk), GetParam().keys) << "chunk " << chunk;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Terminals, Decoding,
+    ::testing::Values(
+        DecodeCase{"arrows_normal", "\x1b[C\x1b[D\x1b[A\x1b[B", {k(KeyKind::right), k(KeyKind::left)}},
+        DecodeCase{"arrows_application", "\x1bOC\x1bOD\x1bOA", {k(KeyKind::right), k(KeyKind::left)}},
+        DecodeCase{"home_end_xterm", "\x1b[H\x1b[F\x1bOH\x1bOF",
+                   {k(KeyKind::home), k(KeyKind::end), k(KeyKind::home), k(KeyKind::end)}},
+        DecodeCase{"home_end_console_tmux", "\x1b[1~\x1b[4~", {k(KeyKind::home), k(KeyKind::end)}},
+        DecodeCase{"home_end_rxvt", "\x1b[7~\x1b[8~", {k(KeyKind::home), k(KeyKind::end)}},
+        DecodeCase{"insert_delete", "\x1b[2~\x1b[3~", {k(KeyKind::insert), k(KeyKind::del)}},
+        DecodeCase{"modified_keys", "\x1b[1;5C\x1b[3;2~", {k(KeyKind::right), k(KeyKind::del)}},
+        DecodeCase{"backspaces", "\x7f\x08", {k(KeyKind::backspace), k(KeyKind::backspace)}},
+        DecodeCase{"enter_cr_lf_crlf", "\r\n\r\n", {k(KeyKind::enter), k(KeyKind::enter)}},
+        DecodeCase{"lf_alone", "a\nb", {ch('a'), k(KeyKind::enter), ch('b')}},
+        DecodeCase{"tab_break_suspend", "\t\x03\x1a", {k(KeyKind::tab), k(KeyKind::break_key), k(KeyKind::suspend)}},
+        DecodeCase{"other_controls_ignored", "\x01\x13x", {ch('x')}},
+        DecodeCase{"unknown_sequences_ignored", "\x1b[15~\x1bOP\x1b[Z\x1b[?1;2c\x1b[[A\x1b[200~x",
+                   {ch('x')}},
+        DecodeCase{"lone_escape_after_pause", "a\x1b", {ch('a'), k(KeyKind::escape)}},
+        DecodeCase{"two_escapes", "\x1b\x1b", {k(KeyKind::escape), k(KeyKind::escape)}},
+        DecodeCase{"alt_key_ignored", "\x1bxy", {ch('y')}},
+        DecodeCase{"utf8_to_pc_set", "\xc3\xa9\xc3\x9c\xe2\x95\x94", {ch('\x82'), ch('\x9a'), ch('\xc9')}},
+        DecodeCase{"utf8_without_pc_form", "\xe2\x82\xac!", {k(KeyKind::refused), ch('!')}},
+        DecodeCase{"utf8_cut_short", "\xc3z", {k(KeyKind::refused), ch('z')}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(KeyDecoder, LoneEscapeWaitsForItsPause) {
+  KeyDecoder decoder(codec);
+  const auto start = KeyDecoder::Clock::time_point{} + 1h;
+  EXPECT_TRUE(decoder.feed("\x1b", start).empty());
+  EXPECT_EQ(decoder.deadline(), start + KeyDecoder::escape_wait);
+  EXPECT_TRUE(decoder.expire(start + 49ms).empty());
+  EXPECT_EQ(decoder.expire(start + 50ms), Keys{k(KeyKind::escape)});
+  EXPECT_EQ(decoder.deadline(), std::nullopt);
+}
+
+TEST(KeyDecoder, EscapeFollowedInTimeIsASequence) {
+  KeyDecoder decoder(codec);
+  const auto start = KeyDecoder::Clock::time_point{} + 1h;
+  EXPECT_TRUE(decoder.feed("\x1b", start).empty());
+  EXPECT_EQ(decoder.feed("[D", start + 10ms), Keys{k(KeyKind::left)});
+  EXPECT_EQ(decoder.deadline(), std::nullopt);
+}
+
+TEST(KeyDecoder, NoTimerWithoutAnEscape) {
+  KeyDecoder decoder(codec);
+  decoder.feed("abc\x1b[", KeyDecoder::Clock::time_point{});
+  EXPECT_EQ(decoder.deadline(), std::nullopt);
+}
+
+}  // namespace
+}  // namespace qrv

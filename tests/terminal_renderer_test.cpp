@@ -1,0 +1,160 @@
+// The renderer's bytes, applied by a small terminal to what it showed, give
+// the screen the model holds; and they are few.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "console/terminal_renderer.h"
+#include "tests/ansi_interpreter.h"
+
+namespace qrv::testing {
+namespace {
+
+const Cp437Codec codec("UTF-8");
+
+class RoundTrip {
+ public:
+  std::string draw() {
+    const std::string bytes = render_update(
+        view_, Frame{model.cells(), model.cursor(), model.cursor_visible()},
+        model.scroll_count() - drawn_scrolls_, codec);
+    drawn_scrolls_ = model.scroll_count();
+    terminal.apply(bytes);
+    return bytes;
+  }
+  void expect_same(const std::string& context) const {
+    ASSERT_TRUE(terminal.unexpected().empty()) << context << ": " << terminal.unexpected().front();
+    ASSERT_TRUE(looks_alike(terminal.cells(), model.cells()))
+        << context << "\n" << describe_difference(terminal.cells(), model.cells());
+    ASSERT_EQ(terminal.cursor_visible(), model.cursor_visible()) << context;
+    if (model.cursor_visible()) {
+      ASSERT_EQ(terminal.cursor(), model.cursor()) << context;
+    }
+  }
+
+  ScreenModel model;
+  AnsiInterpreter terminal{codec};
+
+ private:
+  TerminalView view_ = TerminalView::unknown();
+  std::uint64_t drawn_scrolls_ = 0;
+};
+
+TEST(TerminalRenderer, RandomScreensSurviveTheRoundTrip) {
+  std::mt19937 random(20261224);
+  const auto pick = [&random](int limit) { return static_cast<int>(random() % static_cast<unsigned>(limit)); };
+  const auto some_text = [&]() {
+    std::string text(static_cast<std::size_t>(pick(120)), ' ');
+    for (char& c : text) {
+      const int kind = pick(10);
+      c = kind < 6 ? static_cast<char>('a' + pick(26)) : kind < 8 ? ' ' : static_cast<char>(0x80 + pick(128));
+    }
+    return text;
+  };
+  RoundTrip trip;
+  trip.model.clear();
+  std::string value;
+  bool editing = false;
+  for (int step = 0; step < 3000; ++step) {
+    switch (pick(editing ? 3 : 9)) {
+      case 0: case 1: {  // edit (or start editing)
+        if (!editing) {
+          trip.model.begin_edit();
+          editing = true;
+          value.clear();
+        }
+        value = some_text().substr(0, 255);
+        trip.model.show_edit(value, static_cast<std::size_t>(pick(static_cast<int>(value.size()) + 1)));
+        break;
+      }
+      case 2:
+        if (editing) {
+          trip.model.end_edit(value, value.size());
+          editing = false;
+        } else {
+          trip.model.clear();
+        }
+        break;
+      case 3: trip.model.set_color(pick(32)); break;
+      case 4: case 5: trip.model.print_text(some_text()); break;
+      case 6: case 7: trip.model.print_line(some_text()); break;
+      default: trip.model.write_ending("\r\n*Break*"); break;
+    }
+    if (pick(3) == 0) {
+      trip.draw();
+      trip.expect_same("step " + std::to_string(step));
+    }
+  }
+  trip.draw();
+  trip.expect_same("end");
+}
+
+TEST(TerminalRenderer, AnUnchangedScreenSendsNothing) {
+  RoundTrip trip;
+  trip.model.clear();
+  trip.model.print_line("hello");
+  trip.draw();
+  EXPECT_EQ(trip.draw(), "");
+}
+
+TEST(TerminalRenderer, FirstFrameClearsAnUnknownTerminal) {
+  RoundTrip trip;
+  trip.model.clear();
+  trip.model.set_color(11);
+  trip.model.print_line("Another");
+  const std::string bytes = trip.draw();
+  EXPECT_NE(bytes.find("\x1b[2J"), std::string::npos);
+  trip.expect_same("first frame");
+}
+
+TEST(TerminalRenderer, ATypedCharacterIsOneByte) {
+  RoundTrip trip;
+  trip.model.clear();
+  trip.model.set_color(10);
+  trip.model.print_text("  Vendor Name           :  ");
+  trip.model.begin_edit();
+  trip.model.show_edit("", 0);
+  trip.draw();
+  std::string value;
+  for (const char c : std::string("Acme Freight")) {
+    value += c;
+    trip.model.show_edit(value, value.size());
+    EXPECT_EQ(trip.draw(), std::string(1, c));
+  }
+  trip.expect_same("typed");
+}
+
+TEST(TerminalRenderer, ScrollingUsesTheScrollRegionAndKeepsRow25) {
+  RoundTrip trip;
+  trip.model.clear();
+  for (int row = 0; row < 24; ++row) trip.model.print_line("line " + std::to_string(row) + std::string(60, '.'));
+  trip.draw();
+  trip.model.print_line("new");
+  const std::string bytes = trip.draw();
+  EXPECT_NE(bytes.find("\x1b[1;24r"), std::string::npos);
+  EXPECT_LT(bytes.size(), 40u);
+  trip.expect_same("scrolled");
+}
+
+TEST(TerminalRenderer, ColoursAreThePcColoursOnBlack) {
+  EXPECT_EQ(color_sequence(1), "\x1b[0;34;40m");   // blue
+  EXPECT_EQ(color_sequence(3), "\x1b[0;36;40m");   // cyan
+  EXPECT_EQ(color_sequence(4), "\x1b[0;31;40m");   // red
+  EXPECT_EQ(color_sequence(6), "\x1b[0;33;40m");   // brown
+  EXPECT_EQ(color_sequence(7), "\x1b[0;37;40m");   // light grey
+  EXPECT_EQ(color_sequence(9), "\x1b[0;94;40m");   // light blue
+  EXPECT_EQ(color_sequence(14), "\x1b[0;93;40m");  // yellow
+  EXPECT_EQ(color_sequence(15), "\x1b[0;97;40m");  // bright white
+  EXPECT_EQ(color_sequence(28), "\x1b[0;5;91;40m");  // light red, blinking
+}
+
+TEST(TerminalRenderer, GlyphsGoOutInTheLocaleEncoding) {
+  RoundTrip trip;
+  trip.model.clear();
+  trip.model.print_text("Caf\x82 \xc9\xcd\xbb");
+  const std::string bytes = trip.draw();
+  EXPECT_NE(bytes.find("Caf\xc3\xa9 \xe2\x95\x94\xe2\x95\x90\xe2\x95\x97"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace qrv::testing

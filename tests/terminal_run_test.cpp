@@ -1,0 +1,202 @@
+// Whole runs in-process on a real pseudo-terminal: scripted keys in, the
+// screen model inspected cell by cell, and the bytes the terminal got
+// giving that same screen.
+#include <fcntl.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "console/console_device.h"
+#include "console/printer_channel.h"
+#include "console/run_endings.h"
+#include "console/terminal.h"
+#include "console/terminal_keyboard.h"
+#include "console/terminal_screen.h"
+#include "tests/ansi_interpreter.h"
+#include "tests/run_harness.h"
+#include "workflow/workflow.h"
+
+namespace qrv::testing {
+namespace {
+
+// A printer that notes the screen when the first byte arrives: the form
+// and the working notice as the clerk sees them while printing.
+class SnapshotPrinter final : public PrinterPort {
+ public:
+  explicit SnapshotPrinter(const TerminalScreen*& screen) : screen_(screen) {}
+  void write(std::string_view bytes) override {
+    if (printed.empty() && *&screen_ != nullptr) at_first_byte = screen_->model();
+    printed += bytes;
+  }
+  void close() override {}
+  std::string printed;
+  ScreenModel at_first_byte;
+
+ private:
+  const TerminalScreen*& screen_;
+};
+
+struct TerminalRun {
+  int status = -1;
+  ScreenModel final_screen;
+  ScreenModel printing_screen;
+  std::string printed;
+  std::string terminal_bytes;
+};
+
+// `keys` are typed ahead; `key_at_prompt` is typed once the closing prompt
+// shows.
+TerminalRun play_on_pty(const std::string& keys, const std::string& key_at_prompt = "") {
+  int master = -1;
+  int slave = -1;
+  winsize size{25, 80, 0, 0};
+  EXPECT_EQ(openpty(&master, &slave, nullptr, nullptr, &size), 0);
+  termios raw{};
+  tcgetattr(slave, &raw);
+  cfmakeraw(&raw);
+  tcsetattr(slave, TCSANOW, &raw);
+  EXPECT_EQ(write(master, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+
+  std::string output;
+  std::thread drain([master, &output, &key_at_prompt] {
+    char buffer[4096];
+    bool answered = false;
+    for (ssize_t count; (count = read(master, buffer, sizeof buffer)) > 0;) {
+      output.append(buffer, static_cast<std::size_t>(count));
+      if (!answered && !key_at_prompt.empty() &&
+          output.find("Hit any key to return to system") != std::string::npos) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));  // after the pause
+        answered = write(master, key_at_prompt.data(), key_at_prompt.size()) > 0;
+      }
+    }
+  });
+
+  TerminalRun run;
+  const TerminalScreen* screen_seen = nullptr;
+  {
+    const Cp437Codec codec("UTF-8");
+    Terminal terminal(slave, slave);
+    TerminalScreen screen(terminal, codec);
+    TerminalKeyboard keyboard(terminal, codec);
+    RecordingTones tones;
+    Console console(screen, keyboard, tones, &keyboard);
+    ScriptedClock clock({{2026, 12, 24, 9, 30, 15, 0}});
+    SnapshotPrinter printer_device(screen_seen);
+    RecordingSaver saver;
+    PrinterChannel printer(printer_device, saver);
+    Services services{console, printer, clock};
+    screen_seen = &screen;
+    run.status = play_run(services, run_workflow);
+    run.final_screen = screen.model();
+    run.printing_screen = printer_device.at_first_byte;
+    run.printed = printer_device.printed;
+  }
+  close(slave);
+  drain.join();
+  close(master);
+  run.terminal_bytes = output;
+  return run;
+}
+
+std::string row_text(const ScreenModel& model, int row) {
+  std::string text;
+  for (int column = 0; column < screen_columns; ++column) text += model.at(row, column).glyph;
+  return text.substr(0, text.find_last_not_of(' ') + 1);
+}
+
+std::string report_keys(const std::string& kind, const std::string& answer) {
+  std::string keys = kind + "\r";
+  for (const auto& value : sample_values()) keys += value + "\r";
+  return keys + answer + "\r";
+}
+
+TEST(TerminalRun, TheFormAndNoticeAreOnScreenWhilePrinting) {
+  const TerminalRun run = play_on_pty(report_keys("1", "n"));
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(std::count(run.printed.begin(), run.printed.end(), '\n'), 132);
+  const ScreenModel& form = run.printing_screen;
+  EXPECT_EQ(row_text(form, 0), std::string(25, ' ') + "Quorvane");
+  EXPECT_EQ(form.at(0, 25).color, 7);
+  for (int row = 1; row < 4; ++row) EXPECT_EQ(row_text(form, row), "");
+  const auto values = sample_values();
+  for (std::size_t field = 0; field < 15; ++field) {
+    const int row = 4 + static_cast<int>(field);
+    EXPECT_EQ(row_text(form, row).substr(27), values[field]) << "row " << row + 1;
+    EXPECT_EQ(form.at(row, 27).color, 10);
+  }
+  EXPECT_EQ(row_text(form, 19), "");
+  EXPECT_EQ(row_text(form, 21), "      I am working........................");
+  EXPECT_EQ(form.at(21, 6).color, 12);
+  EXPECT_FALSE(form.cursor_visible());
+}
+
+TEST(TerminalRun, TheTerminalShowsExactlyTheModelsScreen) {
+  const TerminalRun run = play_on_pty(report_keys("2", "y") + "\r" + "q\r");
+  EXPECT_EQ(run.status, 0);
+  const Cp437Codec codec("UTF-8");
+  AnsiInterpreter terminal(codec);
+  terminal.apply(run.terminal_bytes);
+  ASSERT_TRUE(terminal.unexpected().empty()) << terminal.unexpected().front();
+  EXPECT_TRUE(looks_alike(terminal.cells(), run.final_screen.cells()))
+      << describe_difference(terminal.cells(), run.final_screen.cells());
+  EXPECT_TRUE(terminal.cursor_visible());
+  EXPECT_EQ(terminal.cursor(), run.final_screen.position());
+}
+
+struct HeadingCase {
+  std::string answer;
+  int color;
+};
+
+class MenuHeadingColour : public ::testing::TestWithParam<HeadingCase> {};
+
+TEST_P(MenuHeadingColour, FollowsTheAnswerAtTheQuestion) {
+  const TerminalRun run = play_on_pty(report_keys("1", GetParam().answer) + "q\r");
+  const ScreenModel& screen = run.final_screen;
+  const std::string question = "  Would you like to create another report? " + GetParam().answer;
+  EXPECT_EQ(row_text(screen, 2), question.substr(0, question.find_last_not_of(' ') + 1));
+  EXPECT_EQ(screen.at(2, 2).color, 13);
+  EXPECT_EQ(row_text(screen, 4), " Please select type of damage");
+  EXPECT_EQ(screen.at(4, 1).color, GetParam().color);
+  EXPECT_EQ(screen.at(6, 1).color, 11);
+  EXPECT_EQ(row_text(screen, 10), " q");
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, MenuHeadingColour,
+                         ::testing::Values(HeadingCase{"y", 13}, HeadingCase{"Y", 13},
+                                           HeadingCase{"no", 15}, HeadingCase{"", 15}));
+
+TEST(TerminalRun, EditingKeysShapeTheValue) {
+  // Overwrite at the start, Home, Ins, Del, Left, End, Backspace, Esc, Tab.
+  std::string keys = "1\r";
+  keys += "Acme\x1b[H\x1b[2~X\x1b[F\x7f\r";               // XAcm
+  keys += "abc\x1b[D\x1b[D\x1b[3~\r";                     // ac
+  keys += "wrong\x1b" "fine\r";                           // Alt-f, then "ine"
+  keys += "a\tb\r";                                        // a, spaces to 8, b
+  keys += "caf\xc3\xa9\r";                                 // café in the PC set
+  for (int field = 6; field <= 15; ++field) keys += "\r";
+  keys += "n\r";
+  const TerminalRun run = play_on_pty(keys);
+  EXPECT_NE(run.printed.find("     Vendor Name         : XAcm\r\n"), std::string::npos);
+  EXPECT_NE(run.printed.find("     Vendor #            : ac\r\n"), std::string::npos);
+  EXPECT_NE(run.printed.find("     Purchase Order #    : wrongine\r\n"), std::string::npos)
+      << "an Esc followed at once by a byte is Alt with that key, not a lone Esc";
+  EXPECT_NE(run.printed.find("     Invoice #           : caf\x82\r\n"), std::string::npos);
+  EXPECT_NE(run.printed.find("     Receipt #           : a       b\r\n"), std::string::npos);
+}
+
+TEST(TerminalRun, TheBreakKeyEndsTheRunAfterTheTypedText) {
+  const TerminalRun run = play_on_pty("1\rAcme\x03" "typed ahead", "x");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_TRUE(run.printed.empty());
+  EXPECT_EQ(row_text(run.final_screen, 4), "  Vendor Name           :  Acme*Break*");
+  EXPECT_EQ(row_text(run.final_screen, 5), "Hit any key to return to system");
+  EXPECT_EQ(run.final_screen.position(), (Position{6, 0}));
+}
+
+}  // namespace
+}  // namespace qrv::testing

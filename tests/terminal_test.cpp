@@ -1,0 +1,234 @@
+// The built program in a real terminal emulator (tmux at 80 x 25): the
+// screens and their colours, the cursor, the break key, and the terminal
+// given back as it was however the run ends.
+#include <signal.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "tests/tmux_session.h"
+
+namespace qrv::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string program = QRV100_BINARY;
+const fs::path printer = TEST_PRINTER;
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+std::string trimmed(const std::string& line) { return line.substr(0, line.find_last_not_of(' ') + 1); }
+
+// The colour of the text starting at `column` of `row` (0-based).
+int color_at(const TmuxSession& tmux, int row, int column) { return tmux.cells()[row][column].color; }
+
+class TerminalTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    work = fs::temp_directory_path() /
+           ("qrv-terminal-" + std::to_string(getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(work);
+    fs::create_directories(work);
+    fs::remove(printer);
+    std::ofstream create(printer);
+  }
+  void TearDown() override {
+    fs::remove_all(work);
+    fs::remove(printer);
+  }
+  // The program run by sh, which notes the terminal's modes before and
+  // after, then stays so that the terminal can be looked at.
+  std::string wrapped() const {
+    const std::string dir = shell_quote(work.string());
+    return "cd " + dir + " && stty -g > before && " + shell_quote(program) +
+           "; echo $? > status; stty -g > modes; mv modes after; sleep 60";
+  }
+  std::string file(const std::string& name) const { return read_file(work / name); }
+  void expect_terminal_given_back(const TmuxSession& tmux, const std::string& status) const {
+    ASSERT_TRUE(tmux.wait_for([this](const auto&) { return fs::exists(work / "after"); }));
+    EXPECT_EQ(file("status"), status + "\n");
+    EXPECT_FALSE(file("before").empty());
+    EXPECT_EQ(file("after"), file("before"));
+  }
+  void answer_menu_and_form(const TmuxSession& tmux) const {
+    ASSERT_TRUE(tmux.wait_for_text(" (Q) Quit"));
+    tmux.type("1");
+    tmux.press("Enter");
+    ASSERT_TRUE(tmux.wait_for_text("Vendor Name"));
+    for (int field = 1; field <= 15; ++field) {
+      tmux.type("value " + std::to_string(field));
+      tmux.press("Enter");
+    }
+    ASSERT_TRUE(tmux.wait_for_text("Would you like to create another report?"));
+  }
+
+  fs::path work;
+};
+
+TEST_F(TerminalTest, OpeningScreenAndMenuInTheirColours) {
+  TmuxSession tmux(wrapped());
+  ASSERT_TRUE(tmux.wait_for_text(" (Q) Quit"));
+  const auto lines = tmux.lines();
+  EXPECT_EQ(lines[0], "Another Fine Product From:    Zentorra");
+  EXPECT_EQ(trimmed(lines[1]), std::string(33, ' ') + "1450 Harbor Point Drive");
+  EXPECT_EQ(lines[4], std::string(70, '='));
+  EXPECT_EQ(trimmed(lines[6]), std::string(23, ' ') + "** Quorvane **");
+  EXPECT_EQ(lines[8], std::string(25, ' ') + "By: Zentorra");
+  EXPECT_TRUE(lines[12].starts_with(" Today's date is    :  "));
+  EXPECT_TRUE(lines[14].starts_with(" The current time is:  "));
+  EXPECT_EQ(trimmed(lines[17]), " Please select type of damage");
+  EXPECT_EQ(lines[19], " (1) Visible Damage");
+  EXPECT_EQ(trimmed(lines[21]), " (Q) Quit");
+  EXPECT_EQ(trimmed(lines[24]), "");
+  EXPECT_EQ(color_at(tmux, 0, 0), 11);
+  EXPECT_EQ(color_at(tmux, 1, 33), 11);
+  EXPECT_EQ(color_at(tmux, 4, 0), 3);
+  EXPECT_EQ(color_at(tmux, 6, 23), 15);
+  EXPECT_EQ(color_at(tmux, 8, 25), 9);
+  EXPECT_EQ(color_at(tmux, 12, 1), 10);
+  EXPECT_EQ(color_at(tmux, 17, 1), 10);
+  EXPECT_EQ(color_at(tmux, 19, 1), 11);
+  const PaneState state = tmux.state();
+  EXPECT_TRUE(state.cursor_visible);
+  EXPECT_EQ(state.cursor_x, 1);
+  EXPECT_EQ(state.cursor_y, 23);
+  tmux.type("q");
+  tmux.press("Enter");
+  expect_terminal_given_back(tmux, "0");
+  EXPECT_TRUE(tmux.state().cursor_visible);
+  EXPECT_EQ(tmux.lines()[22], " q") << "the screen is left as it is, the answer's line end scrolled";
+}
+
+TEST_F(TerminalTest, TheFormTheQuestionAndThePrintedReport) {
+  TmuxSession tmux(wrapped());
+  ASSERT_TRUE(tmux.wait_for_text(" (Q) Quit"));
+  tmux.type("1");
+  tmux.press("Enter");
+  ASSERT_TRUE(tmux.wait_for_text("Vendor Name"));
+  auto lines = tmux.lines();
+  EXPECT_EQ(trimmed(lines[0]), std::string(25, ' ') + "Quorvane");
+  EXPECT_EQ(color_at(tmux, 0, 25), 7);
+  EXPECT_EQ(lines[4], "  Vendor Name           :");
+  PaneState state = tmux.state();
+  EXPECT_EQ(state.cursor_x, 27);
+  EXPECT_EQ(state.cursor_y, 4);
+  EXPECT_TRUE(state.cursor_visible);
+  tmux.type("Acme Fr\xc3\xa9ight");
+  ASSERT_TRUE(tmux.wait_for_text("Acme Fr\xc3\xa9ight"));
+  EXPECT_EQ(color_at(tmux, 4, 27), 10);
+  tmux.press("Enter");
+  for (int field = 2; field <= 15; ++field) {
+    tmux.type("value " + std::to_string(field));
+    tmux.press("Enter");
+  }
+  ASSERT_TRUE(tmux.wait_for_text("Would you like to create another report?"));
+  lines = tmux.lines();
+  EXPECT_EQ(trimmed(lines[2]), "  Would you like to create another report?");
+  EXPECT_EQ(color_at(tmux, 2, 2), 13);
+  state = tmux.state();
+  EXPECT_EQ(state.cursor_x, 43);
+  EXPECT_EQ(state.cursor_y, 2);
+  const std::string page = read_file(printer);
+  EXPECT_EQ(std::count(page.begin(), page.end(), '\n'), 132);
+  EXPECT_NE(page.find("     Vendor Name         : Acme Fr\x82ight\r\n"), std::string::npos);
+  tmux.type("n");
+  tmux.press("Enter");
+  expect_terminal_given_back(tmux, "0");
+}
+
+struct AnswerCase {
+  const char* answer;
+  int heading_color;
+};
+
+class MenuAfterTheQuestion : public TerminalTest, public ::testing::WithParamInterface<AnswerCase> {};
+
+TEST_P(MenuAfterTheQuestion, HeadingColourFollowsTheAnswer) {
+  TmuxSession tmux(wrapped());
+  answer_menu_and_form(tmux);
+  tmux.type(GetParam().answer);
+  tmux.press("Enter");
+  ASSERT_TRUE(tmux.wait_for_text(" (Q) Quit"));
+  const auto lines = tmux.lines();
+  EXPECT_EQ(trimmed(lines[4]), " Please select type of damage");
+  EXPECT_EQ(color_at(tmux, 4, 1), GetParam().heading_color);
+  EXPECT_EQ(color_at(tmux, 6, 1), 11);
+  tmux.type("Q");
+  tmux.press("Enter");
+  expect_terminal_given_back(tmux, "0");
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, MenuAfterTheQuestion,
+                         ::testing::Values(AnswerCase{"y", 13}, AnswerCase{"maybe", 15}));
+
+TEST_F(TerminalTest, EditingKeysAsTheTerminalSendsThem) {
+  TmuxSession tmux(wrapped());
+  ASSERT_TRUE(tmux.wait_for_text(" (Q) Quit"));
+  tmux.type("1");
+  tmux.press("Enter");
+  ASSERT_TRUE(tmux.wait_for_text("Vendor Name"));
+  tmux.type("Acme");
+  for (const char* key : {"Home", "IC"}) tmux.press(key);
+  tmux.type("X");
+  for (const char* key : {"End", "BSpace", "Left", "DC", "Escape"}) tmux.press(key);
+  ASSERT_TRUE(tmux.wait_for([](const auto& lines) { return trimmed(lines[4]) == "  Vendor Name           :"; }));
+  tmux.type("Zed");
+  tmux.press("Tab");
+  tmux.type("co");
+  ASSERT_TRUE(tmux.wait_for_text("Zed     co"));
+  EXPECT_EQ(tmux.state().cursor_x, 27 + 10);
+  tmux.press("C-c");
+  ASSERT_TRUE(tmux.wait_for_text("Hit any key"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(600));  // keys typed before are dropped
+  tmux.type("x");
+  expect_terminal_given_back(tmux, "0");
+}
+
+TEST_F(TerminalTest, BreakKeyShowsBreakAndTheClosingPrompt) {
+  TmuxSession tmux(wrapped());
+  ASSERT_TRUE(tmux.wait_for_text(" (Q) Quit"));
+  tmux.type("1");
+  tmux.press("Enter");
+  ASSERT_TRUE(tmux.wait_for_text("Vendor Name"));
+  tmux.type("Acme");
+  tmux.press("C-c");
+  ASSERT_TRUE(tmux.wait_for_text("Hit any key to return to system"));
+  const auto lines = tmux.lines();
+  EXPECT_EQ(lines[4], "  Vendor Name           :  Acme*Break*");
+  EXPECT_EQ(lines[5], "Hit any key to return to system");
+  std::this_thread::sleep_for(std::chrono::milliseconds(600));
+  EXPECT_FALSE(fs::exists(work / "status")) << "waits for a key";
+  tmux.type("x");
+  expect_terminal_given_back(tmux, "0");
+  EXPECT_EQ(read_file(printer), "");
+}
+
+TEST_F(TerminalTest, SigtermGivesTheTerminalBack) {
+  TmuxSession tmux(wrapped());
+  ASSERT_TRUE(tmux.wait_for_text(" (Q) Quit"));
+  const std::string child = "pgrep -P " + std::to_string(tmux.pane_pid());
+  FILE* pids = popen(child.c_str(), "r");
+  int pid = 0;
+  ASSERT_EQ(fscanf(pids, "%d", &pid), 1);
+  pclose(pids);
+  ASSERT_EQ(kill(pid, SIGTERM), 0);
+  expect_terminal_given_back(tmux, "143");
+  const PaneState state = tmux.state();
+  EXPECT_TRUE(state.cursor_visible);
+  EXPECT_EQ(state.cursor_y, 24) << "the shell writes on below the menu";
+}
+
+}  // namespace
+}  // namespace qrv::testing

@@ -1,0 +1,148 @@
+#include "tests/tmux_session.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+namespace qrv::testing {
+
+namespace {
+
+std::string output_of(const std::string& command) {
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) throw std::runtime_error("cannot run " + command);
+  std::string output;
+  char buffer[4096];
+  for (std::size_t count; (count = fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, count);
+  pclose(pipe);
+  return output;
+}
+
+std::vector<std::string> split_lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::stringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+constexpr int pc_of_ansi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+void apply_sgr(const std::string& parameters, PaneCell& pen) {
+  std::stringstream in(parameters);
+  for (std::string part; std::getline(in, part, ';');) {
+    const int p = part.empty() ? 0 : std::stoi(part);
+    if (p == 0) pen = PaneCell{};
+    else if (p == 5) pen.blink = true;
+    else if (p == 25) pen.blink = false;
+    else if (p == 39) pen.color = -1;
+    else if (p >= 30 && p <= 37) pen.color = pc_of_ansi[p - 30];
+    else if (p >= 90 && p <= 97) pen.color = 8 + pc_of_ansi[p - 90];
+  }
+}
+
+}  // namespace
+
+std::string shell_quote(const std::string& text) {
+  std::string quoted = "'";
+  for (const char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+TmuxSession::TmuxSession(const std::string& shell_command) {
+  static std::atomic<int> sessions{0};
+  socket_ = "qrv-test-" + std::to_string(getpid()) + "-" + std::to_string(sessions++);
+  config_ = "/tmp/" + socket_ + ".conf";
+  std::ofstream(config_) << "set -g status off\nset -g remain-on-exit on\nset -g escape-time 0\n";
+  tmux("new-session -d -x 80 -y 25 " + shell_quote(shell_command));
+}
+
+TmuxSession::~TmuxSession() {
+  tmux("kill-server");
+  std::remove(config_.c_str());
+}
+
+std::string TmuxSession::tmux(const std::string& arguments) const {
+  return output_of("tmux -L " + socket_ + " -f " + config_ + " " + arguments + " 2>/dev/null");
+}
+
+void TmuxSession::type(const std::string& literal_text) const {
+  tmux("send-keys -l " + shell_quote(literal_text));
+}
+
+void TmuxSession::press(const std::string& key_name) const { tmux("send-keys " + key_name); }
+
+std::vector<std::string> TmuxSession::lines() const {
+  auto lines = split_lines(tmux("capture-pane -p"));
+  lines.resize(25);
+  return lines;
+}
+
+std::vector<std::vector<PaneCell>> TmuxSession::cells() const {
+  std::vector<std::vector<PaneCell>> rows;
+  for (const std::string& line : split_lines(tmux("capture-pane -p -e"))) {
+    std::vector<PaneCell> row;
+    PaneCell pen;
+    for (std::size_t at = 0; at < line.size();) {
+      if (line[at] == '\x1b' && at + 1 < line.size() && line[at + 1] == '[') {
+        const std::size_t end = line.find_first_of("ABCDEFGHJKSTfmr", at + 2);
+        if (end == std::string::npos) break;
+        if (line[end] == 'm') apply_sgr(line.substr(at + 2, end - at - 2), pen);
+        at = end + 1;
+        continue;
+      }
+      std::size_t length = 1;
+      const auto lead = static_cast<unsigned char>(line[at]);
+      if (lead >= 0xF0) length = 4;
+      else if (lead >= 0xE0) length = 3;
+      else if (lead >= 0xC0) length = 2;
+      PaneCell cell = pen;
+      cell.glyph = line.substr(at, length);
+      row.push_back(cell);
+      at += length;
+    }
+    row.resize(80);
+    rows.push_back(row);
+  }
+  rows.resize(25, std::vector<PaneCell>(80));
+  return rows;
+}
+
+PaneState TmuxSession::state() const {
+  std::stringstream in(tmux(
+      "display -p '#{cursor_x} #{cursor_y} #{cursor_flag}'"));
+  PaneState state;
+  int visible = 0;
+  in >> state.cursor_x >> state.cursor_y >> visible;
+  state.cursor_visible = visible == 1;
+  return state;
+}
+
+int TmuxSession::pane_pid() const { return std::stoi("0" + tmux("display -p '#{pane_pid}'")); }
+
+bool TmuxSession::wait_for(const std::function<bool(const std::vector<std::string>&)>& ready,
+                           std::chrono::milliseconds limit) const {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (ready(lines())) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
+}
+
+bool TmuxSession::wait_for_text(const std::string& text, std::chrono::milliseconds limit) const {
+  return wait_for(
+      [&text](const std::vector<std::string>& lines) {
+        for (const auto& line : lines)
+          if (line.find(text) != std::string::npos) return true;
+        return false;
+      },
+      limit);
+}
+
+
+}  // namespace qrv::testing

@@ -1,0 +1,55 @@
+// The built program inside tmux at 80 x 25, on a tmux server of its own:
+// keys sent, the screen and its colours captured.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace qrv::testing {
+
+struct PaneCell {
+  std::string glyph = " ";  // UTF-8
+  int color = -1;           // 0-15 as the PC colour, -1 the default
+  bool blink = false;
+};
+
+struct PaneState {
+  int cursor_x = 0;
+  int cursor_y = 0;
+  bool cursor_visible = false;
+};
+
+class TmuxSession {
+ public:
+  // Runs `shell_command` with sh in a new 80 x 25 pane.
+  explicit TmuxSession(const std::string& shell_command);
+  ~TmuxSession();
+  TmuxSession(const TmuxSession&) = delete;
+  TmuxSession& operator=(const TmuxSession&) = delete;
+
+  void type(const std::string& literal_text) const;
+  void press(const std::string& key_name) const;  // Enter, Home, C-c, ...
+  std::vector<std::string> lines() const;          // the 25 rows as text
+  std::vector<std::vector<PaneCell>> cells() const;
+  PaneState state() const;
+  int pane_pid() const;
+
+  // Waits until `ready` holds for the screen text; false after `limit`.
+  bool wait_for(const std::function<bool(const std::vector<std::string>&)>& ready,
+                std::chrono::milliseconds limit = std::chrono::milliseconds(10000)) const;
+  bool wait_for_text(const std::string& text,
+                     std::chrono::milliseconds limit = std::chrono::milliseconds(10000)) const;
+
+ private:
+  std::string tmux(const std::string& arguments) const;
+
+  std::string socket_;
+  std::string config_;
+};
+
+// Single quotes for sh.
+std::string shell_quote(const std::string& text);
+
+}  // namespace qrv::testing

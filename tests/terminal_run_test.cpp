@@ -49,8 +49,9 @@ struct TerminalRun {
 };
 
 // `keys` are typed ahead; `key_at_prompt` is typed once the closing prompt
-// shows.
-TerminalRun play_on_pty(const std::string& keys, const std::string& key_at_prompt = "") {
+// shows; with `hang_up_at`, the terminal goes away once that text shows.
+TerminalRun play_on_pty(const std::string& keys, const std::string& key_at_prompt = "",
+                        const std::string& hang_up_at = "") {
   int master = -1;
   int slave = -1;
   winsize size{25, 80, 0, 0};
@@ -62,11 +63,16 @@ TerminalRun play_on_pty(const std::string& keys, const std::string& key_at_promp
   EXPECT_EQ(write(master, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
 
   std::string output;
-  std::thread drain([master, &output, &key_at_prompt] {
+  std::thread drain([&master, &output, &key_at_prompt, &hang_up_at] {
     char buffer[4096];
     bool answered = false;
     for (ssize_t count; (count = read(master, buffer, sizeof buffer)) > 0;) {
       output.append(buffer, static_cast<std::size_t>(count));
+      if (!hang_up_at.empty() && output.find(hang_up_at) != std::string::npos) {
+        close(master);
+        master = -1;
+        return;
+      }
       if (!answered && !key_at_prompt.empty() &&
           output.find("Hit any key to return to system") != std::string::npos) {
         std::this_thread::sleep_for(std::chrono::milliseconds(600));  // after the pause
@@ -97,7 +103,7 @@ TerminalRun play_on_pty(const std::string& keys, const std::string& key_at_promp
   }
   close(slave);
   drain.join();
-  close(master);
+  if (master >= 0) close(master);
   run.terminal_bytes = output;
   return run;
 }
@@ -196,6 +202,12 @@ TEST(TerminalRun, TheBreakKeyEndsTheRunAfterTheTypedText) {
   EXPECT_EQ(row_text(run.final_screen, 4), "  Vendor Name           :  Acme*Break*");
   EXPECT_EQ(row_text(run.final_screen, 5), "Hit any key to return to system");
   EXPECT_EQ(run.final_screen.position(), (Position{6, 0}));
+}
+
+TEST(TerminalRun, AHungUpTerminalEndsTheRunAsAFailure) {
+  const TerminalRun run = play_on_pty("1\r", "", "Vendor Name");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_TRUE(run.printed.empty());
 }
 
 }  // namespace

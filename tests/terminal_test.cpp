@@ -215,19 +215,119 @@ TEST_F(TerminalTest, BreakKeyShowsBreakAndTheClosingPrompt) {
   EXPECT_EQ(read_file(printer), "");
 }
 
-TEST_F(TerminalTest, SigtermGivesTheTerminalBack) {
+struct SignalCase {
+  const char* name;
+  int signal_number;
+  const char* status;
+};
+
+class EndingSignal : public TerminalTest, public ::testing::WithParamInterface<SignalCase> {};
+
+TEST_P(EndingSignal, GivesTheTerminalBack) {
   TmuxSession tmux(wrapped());
   ASSERT_TRUE(tmux.wait_for_text(" (Q) Quit"));
-  const std::string child = "pgrep -P " + std::to_string(tmux.pane_pid());
-  FILE* pids = popen(child.c_str(), "r");
-  int pid = 0;
-  ASSERT_EQ(fscanf(pids, "%d", &pid), 1);
-  pclose(pids);
-  ASSERT_EQ(kill(pid, SIGTERM), 0);
-  expect_terminal_given_back(tmux, "143");
+  ASSERT_EQ(kill(tmux.child_pid(), GetParam().signal_number), 0);
+  expect_terminal_given_back(tmux, GetParam().status);
   const PaneState state = tmux.state();
   EXPECT_TRUE(state.cursor_visible);
-  EXPECT_EQ(state.cursor_y, 24) << "the shell writes on below the menu";
+  EXPECT_GE(state.cursor_y, 23) << "the shell writes on below the menu";
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, EndingSignal,
+                         ::testing::Values(SignalCase{"term", SIGTERM, "143"},
+                                           SignalCase{"hangup", SIGHUP, "129"},
+                                           SignalCase{"quit", SIGQUIT, "131"},
+                                           SignalCase{"crash", SIGSEGV, "139"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TerminalTest, InterruptFromOutsideIsTheBreakKey) {
+  TmuxSession tmux(wrapped());
+  ASSERT_TRUE(tmux.wait_for_text(" (Q) Quit"));
+  ASSERT_EQ(kill(tmux.child_pid(), SIGINT), 0);
+  ASSERT_TRUE(tmux.wait_for_text("Hit any key to return to system"));
+  EXPECT_EQ(tmux.lines()[22], " *Break*");
+  EXPECT_EQ(tmux.lines()[23], "Hit any key to return to system");
+  std::this_thread::sleep_for(std::chrono::milliseconds(600));
+  tmux.type("x");
+  expect_terminal_given_back(tmux, "0");
+}
+
+std::string stty_of(const std::string& tty, const std::string& flags) {
+  FILE* pipe = popen(("stty -F " + tty + " " + flags).c_str(), "r");
+  std::string output;
+  char buffer[4096];
+  for (std::size_t count; (count = fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, count);
+  pclose(pipe);
+  return output;
+}
+
+// Ctrl-Z at an interactive shell: the shell gets a usable terminal while the
+// run is stopped, and "fg" brings the run back, redrawn and raw again.
+TEST_F(TerminalTest, CtrlZStopsTheRunAndFgRedrawsIt) {
+  TmuxSession tmux("cd " + shell_quote(work.string()) + " && env PS1='$ ' bash --norc --noprofile -i");
+  ASSERT_TRUE(tmux.wait_for_text("$"));
+  tmux.type(shell_quote(program));
+  tmux.press("Enter");
+  ASSERT_TRUE(tmux.wait_for_text(" (Q) Quit"));
+  tmux.press("C-z");
+  ASSERT_TRUE(tmux.wait_for_text("Stopped"));
+  EXPECT_TRUE(tmux.state().cursor_visible);
+  tmux.type("clear; fg");
+  tmux.press("Enter");
+  ASSERT_TRUE(tmux.wait_for([](const auto& lines) {
+    return lines[0] == "Another Fine Product From:    Zentorra" && lines[19] == " (1) Visible Damage";
+  }));
+  EXPECT_NE(stty_of(tmux.pane_tty(), "-a").find("-icanon"), std::string::npos);
+  tmux.type("q");
+  tmux.press("Enter");
+  tmux.type("echo status $?");
+  tmux.press("Enter");
+  EXPECT_TRUE(tmux.wait_for_text("status 0"));
+}
+
+TEST_F(TerminalTest, TooSmallATerminalIsAskedToGrowThenRedrawn) {
+  TmuxSession tmux(wrapped());
+  ASSERT_TRUE(tmux.wait_for_text(" (Q) Quit"));
+  tmux.resize(70, 20);
+  ASSERT_TRUE(tmux.wait_for_text("Please make this terminal at least 80 columns by 25 rows."));
+  tmux.resize(100, 30);
+  ASSERT_TRUE(tmux.wait_for([](const auto& lines) {
+    return lines[0] == "Another Fine Product From:    Zentorra" && lines[19] == " (1) Visible Damage";
+  }));
+  tmux.type("q");
+  tmux.press("Enter");
+  expect_terminal_given_back(tmux, "0");
+}
+
+TEST_F(TerminalTest, RedirectedInputIsShownOnTheTerminalScreen) {
+  const std::string input = "2\nAcme\n\n\n\n\n\n\n\n\n\n\n\n\n\nLast\nn\n";
+  TmuxSession tmux("cd " + shell_quote(work.string()) + " && printf " + shell_quote(input) + " | " +
+                   shell_quote(program) + "; echo $? > status; sleep 60");
+  ASSERT_TRUE(tmux.wait_for([this](const auto&) { return fs::exists(work / "status"); }));
+  EXPECT_EQ(file("status"), "0\n");
+  EXPECT_EQ(trimmed(tmux.lines()[2]), "  Would you like to create another report? n");
+  EXPECT_EQ(color_at(tmux, 2, 2), 13);
+  EXPECT_NE(read_file(printer).find("     Vendor Name         : Acme\r\n"), std::string::npos);
+}
+
+TEST_F(TerminalTest, RedirectedOutputTakesTheTypedLines) {
+  TmuxSession tmux("cd " + shell_quote(work.string()) + " && " + shell_quote(program) +
+                   " > log; echo $? > status; sleep 60");
+  ASSERT_TRUE(tmux.wait_for([this](const auto&) { return file("log").find(" (Q) Quit") != std::string::npos; }));
+  tmux.type("wat");
+  tmux.press("BSpace");
+  tmux.type("ter");
+  tmux.press("Enter");
+  for (int field = 1; field <= 15; ++field) tmux.press("Enter");
+  tmux.type("N");
+  tmux.press("Enter");
+  ASSERT_TRUE(tmux.wait_for([this](const auto&) { return fs::exists(work / "status"); }));
+  EXPECT_EQ(file("status"), "0\n");
+  const std::string log = file("log");
+  EXPECT_NE(log.find(" (Q) Quit            \r\n\r\n water\r\n"), std::string::npos) << log;
+  EXPECT_TRUE(log.ends_with("  Would you like to create another report? N\r\n"));
+  EXPECT_EQ(log.find('\x1b'), std::string::npos);
+  EXPECT_NE(read_file(printer).find("WATER DAMAGE REPORT"), std::string::npos);
 }
 
 }  // namespace

@@ -124,6 +124,20 @@ PaneState TmuxSession::state() const {
 
 int TmuxSession::pane_pid() const { return std::stoi("0" + tmux("display -p '#{pane_pid}'")); }
 
+int TmuxSession::child_pid() const {
+  return std::stoi("0" + output_of("pgrep -P " + std::to_string(pane_pid()) + " | head -n 1"));
+}
+
+std::string TmuxSession::pane_tty() const {
+  std::string tty = tmux("display -p '#{pane_tty}'");
+  while (!tty.empty() && tty.back() == '\n') tty.pop_back();
+  return tty;
+}
+
+void TmuxSession::resize(int columns, int rows) const {
+  tmux("resize-window -x " + std::to_string(columns) + " -y " + std::to_string(rows));
+}
+
 bool TmuxSession::wait_for(const std::function<bool(const std::vector<std::string>&)>& ready,
                            std::chrono::milliseconds limit) const {
   const auto deadline = std::chrono::steady_clock::now() + limit;

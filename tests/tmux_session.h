@@ -35,6 +35,10 @@ class TmuxSession {
   std::vector<std::vector<PaneCell>> cells() const;
   PaneState state() const;
   int pane_pid() const;
+  // The program the pane's shell runs.
+  int child_pid() const;
+  std::string pane_tty() const;
+  void resize(int columns, int rows) const;
 
   // Waits until `ready` holds for the screen text; false after `limit`.
   bool wait_for(const std::function<bool(const std::vector<std::string>&)>& ready,

@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "tests/process.h"
+#include "tests/scratch.h"
 
 namespace qrv::testing {
 namespace {
@@ -20,13 +21,6 @@ namespace fs = std::filesystem;
 
 const std::string program = QRV100_BINARY;
 const fs::path printer = TEST_PRINTER;
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
 
 std::size_t count_lines(const std::string& bytes) {
   std::size_t lines = 0;
@@ -49,11 +43,7 @@ class ProgramTest : public ::testing::Test {
  protected:
   void SetUp() override {
     remove_printer();
-    work = fs::temp_directory_path() /
-           ("qrv-program-" + std::to_string(getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(work);
-    fs::create_directories(work);
+    work = fresh_work_directory("qrv-program");
   }
   void TearDown() override {
     remove_printer();

@@ -1,11 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "console/report_file.h"
 #include "tests/run_harness.h"
+#include "tests/scratch.h"
 
 namespace qrv::testing {
 namespace {
@@ -15,22 +14,10 @@ namespace fs = std::filesystem;
 class ReportFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    directory = fs::temp_directory_path() /
-                ("qrv-report-file-" + std::to_string(::getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(directory);
-    fs::create_directories(directory);
+    directory = fresh_work_directory("qrv-report-file");
   }
-  void TearDown() override {
-    fs::permissions(directory, fs::perms::owner_all);
-    fs::remove_all(directory);
-  }
-  std::string contents(const std::string& name) const {
-    std::ifstream in(directory / name, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-  }
+  void TearDown() override { fs::remove_all(directory); }
+  std::string contents(const std::string& name) const { return read_file(directory / name); }
 
   fs::path directory;
   ScriptedClock clock{{{2026, 12, 24, 7, 5, 9, 0}}};

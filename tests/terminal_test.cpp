@@ -11,6 +11,7 @@
 #include <sstream>
 #include <thread>
 
+#include "tests/scratch.h"
 #include "tests/tmux_session.h"
 
 namespace qrv::testing {
@@ -21,13 +22,6 @@ namespace fs = std::filesystem;
 const std::string program = QRV100_BINARY;
 const fs::path printer = TEST_PRINTER;
 
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
 std::string trimmed(const std::string& line) { return line.substr(0, line.find_last_not_of(' ') + 1); }
 
 // The colour of the text starting at `column` of `row` (0-based).
@@ -36,11 +30,7 @@ int color_at(const TmuxSession& tmux, int row, int column) { return tmux.cells()
 class TerminalTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    work = fs::temp_directory_path() /
-           ("qrv-terminal-" + std::to_string(getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(work);
-    fs::create_directories(work);
+    work = fresh_work_directory("qrv-terminal");
     fs::remove(printer);
     std::ofstream create(printer);
   }
@@ -62,11 +52,20 @@ class TerminalTest : public ::testing::Test {
     EXPECT_FALSE(file("before").empty());
     EXPECT_EQ(file("after"), file("before"));
   }
-  void answer_menu_and_form(const TmuxSession& tmux) const {
+  static void open_form(const TmuxSession& tmux) {
     ASSERT_TRUE(tmux.wait_for_text(" (Q) Quit"));
     tmux.type("1");
     tmux.press("Enter");
     ASSERT_TRUE(tmux.wait_for_text("Vendor Name"));
+  }
+  // Keys typed before the prompt's pause are thrown away.
+  static void answer_closing_prompt(const TmuxSession& tmux) {
+    ASSERT_TRUE(tmux.wait_for_text("Hit any key to return to system"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    tmux.type("x");
+  }
+  void answer_menu_and_form(const TmuxSession& tmux) const {
+    open_form(tmux);
     for (int field = 1; field <= 15; ++field) {
       tmux.type("value " + std::to_string(field));
       tmux.press("Enter");
@@ -175,10 +174,7 @@ INSTANTIATE_TEST_SUITE_P(Answers, MenuAfterTheQuestion,
 
 TEST_F(TerminalTest, EditingKeysAsTheTerminalSendsThem) {
   TmuxSession tmux(wrapped());
-  ASSERT_TRUE(tmux.wait_for_text(" (Q) Quit"));
-  tmux.type("1");
-  tmux.press("Enter");
-  ASSERT_TRUE(tmux.wait_for_text("Vendor Name"));
+  open_form(tmux);
   tmux.type("Acme");
   for (const char* key : {"Home", "IC"}) tmux.press(key);
   tmux.type("X");
@@ -190,29 +186,24 @@ TEST_F(TerminalTest, EditingKeysAsTheTerminalSendsThem) {
   ASSERT_TRUE(tmux.wait_for_text("Zed     co"));
   EXPECT_EQ(tmux.state().cursor_x, 27 + 10);
   tmux.press("C-c");
-  ASSERT_TRUE(tmux.wait_for_text("Hit any key"));
-  std::this_thread::sleep_for(std::chrono::milliseconds(600));  // keys typed before are dropped
-  tmux.type("x");
+  answer_closing_prompt(tmux);
   expect_terminal_given_back(tmux, "0");
 }
 
 TEST_F(TerminalTest, BreakKeyShowsBreakAndTheClosingPrompt) {
   TmuxSession tmux(wrapped());
-  ASSERT_TRUE(tmux.wait_for_text(" (Q) Quit"));
-  tmux.type("1");
-  tmux.press("Enter");
-  ASSERT_TRUE(tmux.wait_for_text("Vendor Name"));
+  open_form(tmux);
   tmux.type("Acme");
   tmux.press("C-c");
   ASSERT_TRUE(tmux.wait_for_text("Hit any key to return to system"));
   const auto lines = tmux.lines();
   EXPECT_EQ(lines[4], "  Vendor Name           :  Acme*Break*");
   EXPECT_EQ(lines[5], "Hit any key to return to system");
-  std::this_thread::sleep_for(std::chrono::milliseconds(600));
-  EXPECT_FALSE(fs::exists(work / "status")) << "waits for a key";
-  tmux.type("x");
+  tmux.type("typed too early");
+  answer_closing_prompt(tmux);
   expect_terminal_given_back(tmux, "0");
   EXPECT_EQ(read_file(printer), "");
+  EXPECT_EQ(tmux.lines()[5], "Hit any key to return to system") << "the key is not echoed";
 }
 
 struct SignalCase {
@@ -247,18 +238,12 @@ TEST_F(TerminalTest, InterruptFromOutsideIsTheBreakKey) {
   ASSERT_TRUE(tmux.wait_for_text("Hit any key to return to system"));
   EXPECT_EQ(tmux.lines()[22], " *Break*");
   EXPECT_EQ(tmux.lines()[23], "Hit any key to return to system");
-  std::this_thread::sleep_for(std::chrono::milliseconds(600));
-  tmux.type("x");
+  answer_closing_prompt(tmux);
   expect_terminal_given_back(tmux, "0");
 }
 
 std::string stty_of(const std::string& tty, const std::string& flags) {
-  FILE* pipe = popen(("stty -F " + tty + " " + flags).c_str(), "r");
-  std::string output;
-  char buffer[4096];
-  for (std::size_t count; (count = fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, count);
-  pclose(pipe);
-  return output;
+  return command_output("stty -F " + tty + " " + flags);
 }
 
 // Ctrl-Z at an interactive shell: the shell gets a usable terminal while the

@@ -11,9 +11,7 @@
 
 namespace qrv::testing {
 
-namespace {
-
-std::string output_of(const std::string& command) {
+std::string command_output(const std::string& command) {
   FILE* pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) throw std::runtime_error("cannot run " + command);
   std::string output;
@@ -22,6 +20,8 @@ std::string output_of(const std::string& command) {
   pclose(pipe);
   return output;
 }
+
+namespace {
 
 std::vector<std::string> split_lines(const std::string& text) {
   std::vector<std::string> lines;
@@ -67,7 +67,7 @@ TmuxSession::~TmuxSession() {
 }
 
 std::string TmuxSession::tmux(const std::string& arguments) const {
-  return output_of("tmux -L " + socket_ + " -f " + config_ + " " + arguments + " 2>/dev/null");
+  return command_output("tmux -L " + socket_ + " -f " + config_ + " " + arguments + " 2>/dev/null");
 }
 
 void TmuxSession::type(const std::string& literal_text) const {
@@ -125,7 +125,7 @@ PaneState TmuxSession::state() const {
 int TmuxSession::pane_pid() const { return std::stoi("0" + tmux("display -p '#{pane_pid}'")); }
 
 int TmuxSession::child_pid() const {
-  return std::stoi("0" + output_of("pgrep -P " + std::to_string(pane_pid()) + " | head -n 1"));
+  return std::stoi("0" + command_output("pgrep -P " + std::to_string(pane_pid()) + " | head -n 1"));
 }
 
 std::string TmuxSession::pane_tty() const {

@@ -53,6 +53,9 @@ class TmuxSession {
   std::string config_;
 };
 
+// What `command` (run by sh) writes on standard output.
+std::string command_output(const std::string& command);
+
 // Single quotes for sh.
 std::string shell_quote(const std::string& text);
 

@@ -1,0 +1,14 @@
+// Files for tests: a fresh working folder per test, and reading files whole.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace qrv::testing {
+
+std::string read_file(const std::filesystem::path& path);
+
+// An empty folder named after the running test.
+std::filesystem::path fresh_work_directory(const std::string& prefix);
+
+}  // namespace qrv::testing

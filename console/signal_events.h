@@ -4,8 +4,17 @@
 
 namespace qrv {
 
-// SIGINT sets the break request; installed for every run.
-void install_break_signal();
+// For every run: SIGINT sets the break request; the signals that end a
+// process (SIGTERM, SIGHUP, SIGQUIT, a crash) first run the cleanups below,
+// then end it as they would have.
+void install_run_signals();
+
+// What must not outlive the run, undone from a signal handler: only
+// async-signal-safe calls. One of each kind; nullptr removes it.
+enum class CleanupSlot { speaker, terminal };
+void set_signal_cleanup(CleanupSlot slot, void (*cleanup)());
+// Runs the cleanups now (also from a handler that stops the run).
+void run_signal_cleanups();
 // True once after a SIGINT.
 bool take_break_request();
 

@@ -29,11 +29,9 @@ struct Shared {
   volatile std::sig_atomic_t redraw = 0;
 } shared;
 
-constexpr int ending_signals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS,
-                                  SIGFPE,  SIGILL, SIGABRT, SIGTRAP, SIGSYS};
-
 void leave_terminal() {
   if (!shared.changed) return;
+  shared.changed = 0;
   tcsetattr(shared.mode_fd, TCSADRAIN, &shared.saved);
   if (shared.screen_fd >= 0 && shared.give_back_length > 0)
     [[maybe_unused]] const auto ignored =
@@ -44,13 +42,6 @@ void enter_terminal() {
   if (shared.mode_fd < 0) return;
   tcsetattr(shared.mode_fd, TCSADRAIN, &shared.active);
   shared.changed = 1;
-}
-
-void on_ending_signal(int signal_number) {
-  leave_terminal();
-  shared.changed = 0;
-  std::signal(signal_number, SIG_DFL);
-  raise(signal_number);
 }
 
 void on_stop(int);
@@ -65,8 +56,7 @@ void install(int signal_number, void (*handler)(int)) {
 
 void on_stop(int) {
   const bool was_changed = shared.changed;
-  leave_terminal();
-  shared.changed = 0;
+  run_signal_cleanups();  // the speaker silent and the terminal the shell's while stopped
   std::signal(SIGTSTP, SIG_DFL);
   raise(SIGTSTP);
   sigset_t stop;
@@ -108,7 +98,7 @@ Terminal::Terminal(int keyboard_fd, int screen_fd) : keyboard_fd_(keyboard_fd), 
   } else {
     shared.mode_fd = -1;
   }
-  for (const int signal_number : ending_signals) install(signal_number, on_ending_signal);
+  set_signal_cleanup(CleanupSlot::terminal, leave_terminal);
   install(SIGTSTP, on_stop);
   install(SIGCONT, on_continue);
   install(SIGWINCH, on_resize);
@@ -145,8 +135,7 @@ void Terminal::restore() {
   restored_ = true;
   if (gone_) shared.give_back_length = 0;
   leave_terminal();
-  shared.changed = 0;
-  for (const int signal_number : ending_signals) std::signal(signal_number, SIG_DFL);
+  set_signal_cleanup(CleanupSlot::terminal, nullptr);
   std::signal(SIGTSTP, SIG_DFL);
   std::signal(SIGCONT, SIG_DFL);
   std::signal(SIGWINCH, SIG_DFL);

@@ -12,7 +12,7 @@
 #include "console/printer_system.h"
 #include "console/run_endings.h"
 #include "console/signal_events.h"
-#include "console/silent_tones.h"
+#include "console/speaker_tones.h"
 #include "console/stream_screen.h"
 #include "console/terminal.h"
 #include "console/terminal_keyboard.h"
@@ -24,7 +24,7 @@ int run_on_this_machine(void (*workflow)()) {
   std::setlocale(LC_CTYPE, "");
   // A printer or output pipe that goes away is an error of its write.
   std::signal(SIGPIPE, SIG_IGN);
-  install_break_signal();
+  install_run_signals();
 
   const Cp437Codec codec = Cp437Codec::for_locale();
   const SystemClock clock;
@@ -47,7 +47,7 @@ int run_on_this_machine(void (*workflow)()) {
   std::optional<LineReader> lines;
   LineInput& input = keyboard_is_terminal ? static_cast<LineInput&>(keyboard.emplace(*terminal, codec))
                                           : lines.emplace(standard_input, codec);
-  SilentTones tones;
+  SpeakerTones tones(keyboard_is_terminal ? STDIN_FILENO : screen_is_terminal ? STDOUT_FILENO : -1);
   KeyWait* closing_key = keyboard_is_terminal && screen_is_terminal ? &*keyboard : nullptr;
   Console console(screen, input, tones, closing_key);
 

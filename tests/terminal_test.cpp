@@ -110,6 +110,18 @@ TEST_F(TerminalTest, OpeningScreenAndMenuInTheirColours) {
   EXPECT_EQ(tmux.lines()[22], " q") << "the screen is left as it is, the answer's line end scrolled";
 }
 
+TEST_F(TerminalTest, TheRestOfTheOpeningScreenFollowsTheSecondNote) {
+  TmuxSession tmux(wrapped());
+  ASSERT_TRUE(tmux.wait_for([](const auto& lines) { return lines[2].find("Port Ellison") != std::string::npos; }));
+  const auto address_seen = std::chrono::steady_clock::now();
+  EXPECT_EQ(tmux.lines()[4], "") << "the notes sound before the rest is drawn";
+  ASSERT_TRUE(tmux.wait_for([](const auto& lines) { return lines[4] == std::string(70, '='); }));
+  EXPECT_GE(std::chrono::steady_clock::now() - address_seen, std::chrono::milliseconds(700));
+  tmux.type("q");
+  tmux.press("Enter");
+  expect_terminal_given_back(tmux, "0");
+}
+
 TEST_F(TerminalTest, TheFormTheQuestionAndThePrintedReport) {
   TmuxSession tmux(wrapped());
   ASSERT_TRUE(tmux.wait_for_text(" (Q) Quit"));

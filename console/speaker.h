@@ -1,0 +1,20 @@
+// A speaker that is switched on at a pitch and off again.
+#pragma once
+
+namespace qrv {
+
+class SwitchedSpeaker {
+ public:
+  virtual ~SwitchedSpeaker() = default;
+  virtual void sound(int hertz) = 0;
+  virtual void silence() = 0;
+};
+
+// No speaker: the tune keeps its timing without sound.
+class NoSpeaker final : public SwitchedSpeaker {
+ public:
+  void sound(int) override {}
+  void silence() override {}
+};
+
+}  // namespace qrv

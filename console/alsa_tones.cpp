@@ -40,16 +40,23 @@ std::vector<std::int16_t> square_wave(const std::vector<Tone>& tune, unsigned ra
 std::unique_ptr<AlsaPcm> AlsaPcm::open(const char* device) {
   snd_lib_error_set_handler(no_messages);
   snd_pcm_t* pcm = nullptr;
-  if (snd_pcm_open(&pcm, device, SND_PCM_STREAM_PLAYBACK, 0) < 0) return nullptr;
+  if (snd_pcm_open(&pcm, device, SND_PCM_STREAM_PLAYBACK, 0) < 0) {
+    snd_config_update_free_global();  // the configuration ALSA read is not needed again
+    return nullptr;
+  }
   if (snd_pcm_set_params(pcm, SND_PCM_FORMAT_S16_LE, SND_PCM_ACCESS_RW_INTERLEAVED, 1, wanted_rate, 1,
                          latency_us) < 0) {
     snd_pcm_close(pcm);
+    snd_config_update_free_global();
     return nullptr;
   }
   return std::unique_ptr<AlsaPcm>(new AlsaPcm(pcm, wanted_rate));
 }
 
-AlsaPcm::~AlsaPcm() { snd_pcm_close(handle(pcm_)); }
+AlsaPcm::~AlsaPcm() {
+  snd_pcm_close(handle(pcm_));
+  snd_config_update_free_global();
+}
 
 void AlsaPcm::play(const std::vector<std::int16_t>& samples, std::stop_token stop) {
   snd_pcm_prepare(handle(pcm_));

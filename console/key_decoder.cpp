@@ -130,7 +130,7 @@ void KeyDecoder::finish_csi(char final, std::vector<Key>& keys) {
   if (final == '~') {
     int number = 0;
     for (const char c : pending_) {
-      if (c < '0' || c > '9') break;
+      if (c < '0' || c > '9' || number > 9999) break;  // no key has a longer number
       number = number * 10 + (c - '0');
     }
     if (auto kind = tilde_key(number)) keys.push_back(Key{*kind});

@@ -9,6 +9,7 @@ Position ScreenModel::cursor() const {
 }
 
 void ScreenModel::clear() {
+  editing_ = false;
   for (auto& row : cells_) row.fill(Cell{' ', static_cast<std::uint8_t>(color_)});
   position_ = {};
 }
@@ -16,6 +17,7 @@ void ScreenModel::clear() {
 void ScreenModel::set_color(int color) { color_ = color & 31; }
 
 void ScreenModel::print_text(std::string_view text) {
+  editing_ = false;
   const auto rest_of_line = static_cast<std::size_t>(screen_columns - position_.column);
   if (position_.column != 0 && text.size() > rest_of_line) new_line();
   for (const char glyph : text) put(glyph);
@@ -27,6 +29,7 @@ void ScreenModel::print_line(std::string_view text) {
 }
 
 void ScreenModel::write_ending(std::string_view text) {
+  editing_ = false;
   for (const char byte : text) {
     if (byte == '\r') position_.column = 0;
     else if (byte == '\n') line_feed();
@@ -53,7 +56,7 @@ void ScreenModel::line_feed() {
 void ScreenModel::scroll() {
   std::move(cells_.begin() + 1, cells_.begin() + scrolling_rows, cells_.begin());
   cells_[scrolling_rows - 1].fill(Cell{' ', static_cast<std::uint8_t>(color_)});
-  --edit_start_.row;
+  if (editing_) --edit_start_.row;
   ++scroll_count_;
 }
 
@@ -61,6 +64,7 @@ void ScreenModel::begin_edit() {
   if (position_.column == screen_columns) new_line();
   edit_start_ = position_;
   edit_length_ = 0;
+  editing_ = true;
   cursor_visible_ = true;
 }
 
@@ -78,12 +82,13 @@ Position ScreenModel::place_of_cursor(std::size_t index, std::size_t length) con
 }
 
 void ScreenModel::show_edit(const Text& value, std::size_t cursor) {
+  if (!editing_) begin_edit();
   if (!value.empty())
     while (cell_of_character(value.size() - 1).row >= scrolling_rows) scroll();
   const auto colored = [this](char glyph) { return Cell{glyph, static_cast<std::uint8_t>(color_)}; };
   for (std::size_t i = 0; i < std::max(value.size(), edit_length_); ++i) {
     const Position cell = cell_of_character(i);
-    if (cell.row >= 0) cells_[cell.row][cell.column] = colored(i < value.size() ? value[i] : ' ');
+    cells_[cell.row][cell.column] = colored(i < value.size() ? value[i] : ' ');
   }
   edit_length_ = value.size();
   position_ = place_of_cursor(cursor, value.size());
@@ -92,6 +97,7 @@ void ScreenModel::show_edit(const Text& value, std::size_t cursor) {
 
 void ScreenModel::end_edit(const Text& value, std::size_t cursor) {
   show_edit(value, cursor);
+  editing_ = false;
   cursor_visible_ = false;
 }
 

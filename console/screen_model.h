@@ -61,7 +61,8 @@ class ScreenModel {
   void show_cursor(bool visible) { cursor_visible_ = visible; }
 
   // A value being typed from the print position, wrapping like printed text
-  // and scrolling rows 1-24 when it grows past row 24.
+  // and scrolling rows 1-24 when it grows past row 24. Any other output ends
+  // the edit; showing a value then starts a new one at the print position.
   void begin_edit();
   void show_edit(const Text& value, std::size_t cursor);
   // The print position goes to the editing cursor; the cursor hides.
@@ -80,6 +81,7 @@ class ScreenModel {
   int color_ = default_color;
   bool cursor_visible_ = false;
   std::uint64_t scroll_count_ = 0;
+  bool editing_ = false;
   Position edit_start_{};
   std::size_t edit_length_ = 0;
 };

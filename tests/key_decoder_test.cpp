@@ -58,6 +58,7 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"other_controls_ignored", "\x01\x13x", {ch('x')}},
         DecodeCase{"unknown_sequences_ignored", "\x1b[15~\x1bOP\x1b[Z\x1b[?1;2c\x1b[[A\x1b[200~x",
                    {ch('x')}},
+        DecodeCase{"huge_number_ignored", "\x1b[99999999999999~\x1b[10000000003~x", {ch('x')}},
         DecodeCase{"lone_escape_after_pause", "a\x1b", {ch('a'), k(KeyKind::escape)}},
         DecodeCase{"two_escapes", "\x1b\x1b", {k(KeyKind::escape), k(KeyKind::escape)}},
         DecodeCase{"alt_key_ignored", "\x1bxy", {ch('y')}},

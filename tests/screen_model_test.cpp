@@ -123,3 +123,22 @@ TEST(ScreenModel, EditedValueGrowingPastRow24Scrolls) {
 
 }  // namespace
 }  // namespace qrv
+
+namespace qrv {
+namespace {
+
+// Found by fuzzing: output between edits scrolled the edit's start off the
+// screen, and the next edit drew above row 1.
+TEST(ScreenModel, OutputEndsAnEditSoTheNextStartsAtThePrintPosition) {
+  ScreenModel model;
+  model.clear();
+  model.begin_edit();
+  model.show_edit("ab", 2);
+  for (int i = 0; i < 40; ++i) model.write_ending("\r\n*Break*");
+  model.show_edit("cd", 2);
+  EXPECT_EQ(model.position(), (Position{23, 9}));
+  EXPECT_EQ(model.at(23, 7).glyph, 'c');
+}
+
+}  // namespace
+}  // namespace qrv

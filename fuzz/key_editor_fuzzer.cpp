@@ -1,0 +1,66 @@
+// Arbitrary key bytes into the decoder and the line editor on the screen
+// model: no crash, no hang, and the value and the screen stay valid.
+#include <cstdint>
+#include <cstdlib>
+
+#include "console/key_decoder.h"
+#include "console/line_editor.h"
+#include "console/screen_model.h"
+
+namespace {
+
+using qrv::screen_columns;
+using qrv::screen_rows;
+
+void require(bool holds) {
+  if (!holds) std::abort();
+}
+
+void check(const qrv::LineEditor& editor, const qrv::ScreenModel& screen) {
+  const auto& text = editor.text();
+  require(text.size() <= qrv::line_limit && editor.cursor() <= text.size());
+  for (const char c : text) require(static_cast<unsigned char>(c) >= 0x20 && c != 0x7F);
+  for (const auto& row : screen.cells())
+    for (const auto& cell : row) require(cell.color <= 31 && static_cast<unsigned char>(cell.glyph) >= 0x20);
+  const auto position = screen.position();
+  require(position.row >= 0 && position.row < qrv::scrolling_rows);
+  require(position.column >= 0 && position.column <= screen_columns);
+  for (int column = 0; column < screen_columns; ++column) require(screen.at(screen_rows - 1, column).is_blank());
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const qrv::Cp437Codec codec("UTF-8");
+  if (size == 0) return 0;
+  qrv::KeyDecoder decoder(codec);
+  qrv::ScreenModel screen;
+  screen.clear();
+  for (int row = 0; row < data[0] % 30; ++row) screen.print_line("line");  // start low enough to scroll
+  screen.print_text("  Vendor Name           :  ");
+  screen.begin_edit();
+  qrv::LineEditor editor;
+  auto now = qrv::KeyDecoder::Clock::time_point{};
+  for (std::size_t i = 1; i < size; ++i) {
+    // A 0xFF byte stands for a pause long enough to decide a lone Esc.
+    const bool pause = data[i] == 0xFF;
+    now += std::chrono::milliseconds(pause ? 60 : 1);
+    const auto keys = pause ? decoder.expire(now)
+                            : decoder.feed(std::string_view(reinterpret_cast<const char*>(data + i), 1), now);
+    for (const qrv::Key& key : keys) {
+      const auto outcome = editor.apply(key);
+      if (outcome == qrv::EditOutcome::done || outcome == qrv::EditOutcome::broken) {
+        screen.end_edit(editor.text(), editor.cursor());
+        check(editor, screen);
+        screen.print_line("");
+        screen.print_text("  Vendor #              :  ");
+        screen.begin_edit();
+        editor = qrv::LineEditor{};
+      } else {
+        screen.show_edit(editor.text(), editor.cursor());
+      }
+      check(editor, screen);
+    }
+  }
+  return 0;
+}

@@ -1,0 +1,193 @@
+#!/usr/bin/env python3
+"""Measures qrv100 the way a clerk uses it, in an 80 x 25 pseudo-terminal,
+and through pipes for many reports. Prints each figure with its target.
+
+Usage: session_bench.py PROGRAM PRINTER_FILE
+PROGRAM must be built with PRINTER_FILE as its printer device."""
+
+import fcntl
+import os
+import re
+import select
+import struct
+import subprocess
+import sys
+import tempfile
+import termios
+import threading
+import time
+
+VALUES = ["Acme Freight Supply", "V-1001", "PO-55821", "R-7730", "INV-90817",
+          "Northway Lines", "TR-4410", "PRO-338812", "12-22-2026",
+          "Steel shelving, 6 ft", "SH-600", "3 cartons",
+          "Crushed corner, forklift damage", "Receiving office", "Accounts payable"]
+KEY_PAUSE = 0.02
+FULL_REDRAW = 80 * 25  # at least one byte a cell
+
+
+class Pty:
+    def __init__(self, program, cwd):
+        self.master, slave = os.openpty()
+        fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+        self.started = time.perf_counter()
+        self.process = subprocess.Popen([program], stdin=slave, stdout=slave, stderr=slave,
+                                        cwd=cwd, start_new_session=True)
+        os.close(slave)
+        self.output = b""
+
+    def read(self, timeout):
+        ready, _, _ = select.select([self.master], [], [], timeout)
+        if not ready:
+            return b""
+        try:
+            data = os.read(self.master, 65536)
+        except OSError:
+            return b""
+        self.output += data
+        return data
+
+    def until(self, text, limit=10.0):
+        deadline = time.perf_counter() + limit
+        while text not in self.output:
+            if time.perf_counter() > deadline:
+                sys.exit(f"no {text!r} on the terminal")
+            self.read(0.05)
+        return time.perf_counter()
+
+    def quiet(self, gap=0.03):
+        """Everything the last input caused, until the terminal is quiet."""
+        got = b""
+        while True:
+            data = self.read(gap)
+            if not data:
+                return got
+            got += data
+
+    def key(self, data):
+        os.write(self.master, data)
+        time.sleep(KEY_PAUSE)
+        return self.quiet()
+
+
+def cpu_ticks(pid):
+    fields = open(f"/proc/{pid}/stat").read().rsplit(")", 1)[1].split()
+    return int(fields[11]) + int(fields[12])
+
+
+def status_kib(pid, name):
+    for line in open(f"/proc/{pid}/status"):
+        if line.startswith(name + ":"):
+            return int(line.split()[1])
+    return 0
+
+
+def terminal_session(program, work):
+    term = Pty(program, work)
+    first = None
+    while first is None:
+        if term.read(5.0):
+            first = time.perf_counter()
+    menu = term.until(b"(Q) Quit")
+    term.quiet()
+    pid = term.process.pid
+
+    before = cpu_ticks(pid)
+    waited = time.perf_counter() + 5.0
+    while time.perf_counter() < waited:
+        term.read(waited - time.perf_counter())
+    idle_ticks = cpu_ticks(pid) - before
+
+    typed_bytes, typed_keys, updates = 0, 0, 0
+    typed_bytes += len(term.key(b"1"))
+    term.key(b"\r")
+    term.until(b"Vendor Name")
+    for value in VALUES:
+        for character in value.encode():
+            sent = term.key(bytes([character]))
+            typed_bytes += len(sent)
+            typed_keys += 1
+            updates += 1
+        term.key(b"\r")
+        updates += 1
+    term.until(b"another report?")
+    term.quiet()
+    peak_kib = status_kib(pid, "VmHWM")
+    term.key(b"n")
+    term.key(b"\r")
+    term.process.wait(timeout=10)
+    updates += 4  # opening screen, menu, working notice, question
+    return {
+        "first_frame_ms": (first - term.started) * 1000,
+        "menu_ms": (menu - term.started) * 1000,
+        "idle_ticks": idle_ticks,
+        "typed_keys": typed_keys,
+        "bytes_per_key": typed_bytes / typed_keys,
+        "total_bytes": len(term.output),
+        "full_redraws": updates * FULL_REDRAW,
+        "peak_kib": peak_kib,
+        "status": term.process.returncode,
+    }
+
+
+def piped_reports(program, work, reports):
+    one = "1\n" + "".join(v + "\n" for v in VALUES)
+    process = subprocess.Popen([program], stdin=subprocess.PIPE, stdout=subprocess.PIPE, cwd=work)
+    questions = 0
+    marks = {}
+    feeder = threading.Thread(target=lambda: (process.stdin.write(((one + "y\n") * reports).encode()),
+                                              process.stdin.flush()))
+    feeder.start()
+    pending = b""
+    marker = b"create another report?"
+    while questions < reports:
+        data = os.read(process.stdout.fileno(), 65536)
+        if not data:
+            sys.exit("the piped run ended early")
+        pending += data
+        questions += pending.count(marker)
+        pending = pending[-len(marker):] if marker not in pending[-len(marker):] else b""
+        if questions >= 1 and "first" not in marks:
+            marks["first"] = (time.perf_counter(), status_kib(process.pid, "VmRSS"))
+    marks["last"] = (time.perf_counter(), status_kib(process.pid, "VmRSS"))
+    feeder.join()
+    process.stdin.write(b"q\n")
+    process.stdin.close()
+    process.stdout.read()
+    process.wait(timeout=10)
+    seconds = marks["last"][0] - marks["first"][0]
+    return {"ms_per_report": seconds * 1000 / (reports - 1),
+            "rss_first_kib": marks["first"][1], "rss_last_kib": marks["last"][1],
+            "status": process.returncode}
+
+
+def main():
+    program, printer = os.path.abspath(sys.argv[1]), sys.argv[2]
+    with tempfile.TemporaryDirectory() as work:
+        open(printer, "w").close()
+        t = terminal_session(program, work)
+        open(printer, "w").close()
+        p = piped_reports(program, work, 1000)
+        os.remove(printer)
+    def line(name, value, target, ok):
+        print(f"{name:<44} {value:>14}   target {target:<22} {'ok' if ok else 'MISSED'}")
+    print("qrv100 session in an 80 x 25 pseudo-terminal, one key every "
+          f"{KEY_PAUSE * 1000:.0f} ms, {t['typed_keys']} characters typed")
+    line("bytes to the terminal per typed key", f"{t['bytes_per_key']:.2f}", "<= 3", t["bytes_per_key"] <= 3)
+    line("bytes to the terminal, whole session", t["total_bytes"],
+         f"< {t['full_redraws'] // 2} (half of redraws)", t["total_bytes"] < t["full_redraws"] / 2)
+    line("start to first frame (ms)", f"{t['first_frame_ms']:.2f}", "< 5", t["first_frame_ms"] < 5)
+    line("start to menu (ms, includes two notes)", f"{t['menu_ms']:.1f}", "(reported)", True)
+    line("CPU ticks while waiting 5 s for a key", t["idle_ticks"], "0", t["idle_ticks"] == 0)
+    line("peak resident memory (KiB)", t["peak_kib"], "< 4096", t["peak_kib"] < 4096)
+    print("1,000 reports through pipes in one run")
+    line("time per report (ms)", f"{p['ms_per_report']:.3f}", "(reported)", True)
+    line("resident memory after report 1 (KiB)", p["rss_first_kib"], "(reported)", True)
+    line("resident memory after report 1000 (KiB)", p["rss_last_kib"], "flat: <= first + 64",
+         p["rss_last_kib"] <= p["rss_first_kib"] + 64)
+    ok = t["status"] == 0 and p["status"] == 0
+    if not ok:
+        sys.exit("a run did not end with status 0")
+
+
+if __name__ == "__main__":
+    main()

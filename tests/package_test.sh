@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# The Debian package: its dependencies, its files unpacked into a scratch
+# root, and the installed program run through pipes.
+# Usage: package_test.sh BUILD_DIR WITH_SOUND(0|1)
+set -euo pipefail
+build=$1
+with_sound=$2
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+
+(cd "$build" && cpack -G DEB -B "$scratch/out" > "$scratch/cpack.log")
+deb=$(ls "$scratch"/out/qrv100_*.deb)
+depends=$(dpkg-deb -f "$deb" Depends)
+echo "Depends: $depends"
+grep -q 'libc6' <<< "$depends"
+if [ "$with_sound" = 1 ]; then grep -q 'libasound2' <<< "$depends"; fi
+
+dpkg -x "$deb" "$scratch/root"
+program="$scratch/root/usr/bin/qrv100"
+page="$scratch/root/usr/share/man/man1/qrv100.1.gz"
+[ -x "$program" ] && [ -f "$page" ]
+warnings=$(man --warnings -l "$page" 2>&1 >/dev/null)
+[ -z "$warnings" ] || { echo "$warnings"; exit 1; }
+
+# The command line is never read: --help is no different from nothing.
+output=$(cd "$scratch" && printf 'q\n' | "$program" --help)
+grep -q ' (Q) Quit' <<< "$output"
+grep -q '^Another Fine Product From:    Zentorra' <<< "$output"
+echo "installed program ran"

@@ -1,0 +1,108 @@
+// Prints the README's screens and printed page, as the program draws and
+// prints them in a scripted run on a fixed clock.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "console/console_device.h"
+#include "console/line_reader.h"
+#include "console/printer_channel.h"
+#include "console/run_endings.h"
+#include "console/terminal.h"
+#include "console/terminal_screen.h"
+#include "tests/run_harness.h"
+#include "workflow/workflow.h"
+
+namespace qrv::testing {
+namespace {
+
+// Scripted lines, noting the screen as each question waits for its answer.
+class NotingInput final : public LineInput {
+ public:
+  NotingInput(LineReader& lines, const TerminalScreen& screen) : lines_(lines), screen_(screen) {}
+  Text read_value(Screen& screen) override {
+    seen.push_back(screen_.model());
+    return lines_.read_value(screen);
+  }
+  std::vector<ScreenModel> seen;
+
+ private:
+  LineReader& lines_;
+  const TerminalScreen& screen_;
+};
+
+// A printer that notes the screen as its first byte arrives.
+class NotingPrinter final : public PrinterPort {
+ public:
+  explicit NotingPrinter(const TerminalScreen& screen) : screen_(screen) {}
+  void write(std::string_view bytes) override {
+    if (printed.empty()) while_printing = screen_.model();
+    printed += bytes;
+  }
+  void close() override {}
+  std::string printed;
+  ScreenModel while_printing;
+
+ private:
+  const TerminalScreen& screen_;
+};
+
+std::string text_block(const std::vector<std::string>& rows) {
+  std::size_t last = rows.size();
+  while (last > 0 && rows[last - 1].empty()) --last;
+  std::string block = "```text\n";
+  for (std::size_t i = 0; i < last; ++i) block += rows[i] + "\n";
+  return block + "```\n";
+}
+
+std::string screen_block(const ScreenModel& model, const Cp437Codec& codec) {
+  std::vector<std::string> rows;
+  for (int row = 0; row < screen_rows; ++row) {
+    std::string text;
+    for (int column = 0; column < screen_columns; ++column) text += model.at(row, column).glyph;
+    rows.push_back(codec.to_outside(text.substr(0, text.find_last_not_of(' ') + 1)));
+  }
+  return text_block(rows);
+}
+
+std::string page_block(const std::string& printed, const Cp437Codec& codec) {
+  std::vector<std::string> lines = crlf_lines(printed);
+  lines.resize(66);
+  for (auto& line : lines) line = codec.to_outside(line);
+  return text_block(lines);
+}
+
+}  // namespace
+}  // namespace qrv::testing
+
+int main() {
+  using namespace qrv;
+  using namespace qrv::testing;
+  const Cp437Codec codec("UTF-8");
+  const int nowhere = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  Terminal terminal(-1, nowhere);
+  TerminalScreen screen(terminal, codec);
+  StringSource script(report_input("1", sample_values(), "n"));
+  LineReader lines(script, codec);
+  NotingInput input(lines, screen);
+  RecordingTones tones;
+  Console console(screen, input, tones, nullptr);
+  ScriptedClock clock({{2026, 12, 24, 9, 30, 15, 0}});
+  NotingPrinter printer_device(screen);
+  RecordingSaver saver;
+  PrinterChannel printer(printer_device, saver);
+  Services services{console, printer, clock};
+  if (play_run(services, run_workflow) != 0 || input.seen.size() != 17) return 1;
+
+  std::printf("### The opening screen and the menu\n\n%s\n",
+              screen_block(input.seen.front(), codec).c_str());
+  std::printf("### The form, while the report prints\n\n%s\n",
+              screen_block(printer_device.while_printing, codec).c_str());
+  std::printf("### The question after printing\n\n%s\n", screen_block(input.seen.back(), codec).c_str());
+  std::printf("### One printed page (each report prints it twice)\n\n%s",
+              page_block(printer_device.printed, codec).c_str());
+  return 0;
+}

@@ -99,16 +99,23 @@ TEST(Tune, AnythingElseIsRejected) {
   for (const char* notes : {"b", "o4a", "a8", "t120a", "a c"}) EXPECT_THROW(parse_tune(notes), std::invalid_argument) << notes;
 }
 
-TEST(TimedTones, ReturnsAsTheSecondNoteEndsAndTheThirdPlaysOn) {
-  InstantClock clock;
+// Plays "aca", lets `switches` happen, then ends the player: the log of all
+// the speaker did.
+std::vector<Switched> play_aca(InstantClock& clock, std::size_t switches) {
   std::vector<Switched> log;
+  auto speaker = std::make_unique<RecordingSpeaker>(clock, log);
+  RecordingSpeaker& recorder = *speaker;
   {
-    auto speaker = std::make_unique<RecordingSpeaker>(clock, log);
-    RecordingSpeaker& recorder = *speaker;
     TimedTonePlayer player(std::move(speaker), clock);
     player.play("aca");
-    recorder.await_switches(6);
-  }
+    recorder.await_switches(switches);
+  }  // stopped and joined here
+  return log;
+}
+
+TEST(TimedTones, ReturnsAsTheSecondNoteEndsAndTheThirdPlaysOn) {
+  InstantClock clock;
+  const std::vector<Switched> log = play_aca(clock, 6);
   const auto caller = std::this_thread::get_id();
   ASSERT_EQ(log.size(), 7u) << "six switches, then the silence at the end";
   const std::vector<Switched> caller_part(log.begin(), log.begin() + 4);
@@ -126,14 +133,7 @@ TEST(TimedTones, ReturnsAsTheSecondNoteEndsAndTheThirdPlaysOn) {
 
 TEST(TimedTones, TheEndOfTheRunStopsTheThirdNote) {
   InstantClock clock(1'100'000us);  // the third note never reaches its end
-  std::vector<Switched> log;
-  {
-    auto speaker = std::make_unique<RecordingSpeaker>(clock, log);
-    RecordingSpeaker& recorder = *speaker;
-    TimedTonePlayer player(std::move(speaker), clock);
-    player.play("aca");
-    recorder.await_switches(5);
-  }  // destroyed while the third note sounds: stopped and joined
+  const std::vector<Switched> log = play_aca(clock, 5);  // ended while it sounds
   ASSERT_GE(log.size(), 6u);
   EXPECT_EQ(log[4].hertz, 1760);
   EXPECT_EQ(log.back().hertz, 0);

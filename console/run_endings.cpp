@@ -1,5 +1,7 @@
 #include "console/run_endings.h"
 
+#include <optional>
+
 namespace qrv {
 
 Text failure_report_text(const RunFailure& failure) {
@@ -12,25 +14,25 @@ Text failure_report_text(const RunFailure& failure) {
 int play_run(Services& services, void (*workflow)()) {
   ServicesInUse in_use(services);
   int status = 0;
+  std::optional<Text> ending;  // shown before the closing prompt
   try {
-    try {
-      workflow();
-    } catch (const EndOfRun&) {
-      services.printer.close();
-    } catch (const BreakKey&) {
-      services.printer.close();
-      services.console.show_ending("*Break*");
-      services.console.closing_prompt();
-    } catch (const RunFailure& failure) {
-      status = 1;
-      services.printer.close();
-      services.console.show_ending(failure_report_text(failure));
-      services.console.closing_prompt();
-    }
-  } catch (const DeviceFailure&) {
-    status = 1;  // the console failed while the ending was shown: nothing more to say
+    workflow();
+  } catch (const EndOfRun&) {
+  } catch (const BreakKey&) {
+    ending = "*Break*";
+  } catch (const RunFailure& failure) {
+    status = 1;
+    ending = failure_report_text(failure);
   }
   services.printer.close();
+  if (ending) {
+    try {
+      services.console.show_ending(*ending);
+      services.console.closing_prompt();
+    } catch (const DeviceFailure&) {
+      status = 1;  // the console failed while the ending was shown: nothing more to say
+    }
+  }
   services.console.give_back();
   return status;
 }

@@ -75,7 +75,7 @@ TerminalRun play_on_pty(const std::string& keys, const std::string& key_at_promp
       }
       if (!answered && !key_at_prompt.empty() &&
           output.find("Hit any key to return to system") != std::string::npos) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(600));  // after the pause
+        std::this_thread::sleep_for(std::chrono::milliseconds(900));  // after the pause
         answered = write(master, key_at_prompt.data(), key_at_prompt.size()) > 0;
       }
     }

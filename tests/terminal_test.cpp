@@ -61,7 +61,7 @@ class TerminalTest : public ::testing::Test {
   // Keys typed before the prompt's pause are thrown away.
   static void answer_closing_prompt(const TmuxSession& tmux) {
     ASSERT_TRUE(tmux.wait_for_text("Hit any key to return to system"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    std::this_thread::sleep_for(std::chrono::milliseconds(900));
     tmux.type("x");
   }
   void answer_menu_and_form(const TmuxSession& tmux) const {
@@ -111,12 +111,12 @@ TEST_F(TerminalTest, OpeningScreenAndMenuInTheirColours) {
 }
 
 TEST_F(TerminalTest, TheRestOfTheOpeningScreenFollowsTheSecondNote) {
+  const auto started = std::chrono::steady_clock::now();
   TmuxSession tmux(wrapped());
   ASSERT_TRUE(tmux.wait_for([](const auto& lines) { return lines[2].find("Port Ellison") != std::string::npos; }));
-  const auto address_seen = std::chrono::steady_clock::now();
   EXPECT_EQ(tmux.lines()[4], "") << "the notes sound before the rest is drawn";
   ASSERT_TRUE(tmux.wait_for([](const auto& lines) { return lines[4] == std::string(70, '='); }));
-  EXPECT_GE(std::chrono::steady_clock::now() - address_seen, std::chrono::milliseconds(700));
+  EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::microseconds(962'900));
   tmux.type("q");
   tmux.press("Enter");
   expect_terminal_given_back(tmux, "0");

@@ -29,7 +29,7 @@ void PrinterChannel::print(std::string_view item, bool end_line, CallSite site) 
 
 void PrinterChannel::send(const std::string& bytes, CallSite site) {
   report_bytes_ += bytes;
-  if (failure_) return;
+  if (failure_ || bytes.empty()) return;  // an empty item is no byte: the device stays closed
   try {
     port_.write(bytes);
   } catch (const PrinterFault& fault) {

@@ -74,6 +74,16 @@ TEST(PrinterChannel, AFailureIsRaisedWhenTheReportIsCompleteWithAllItsBytesSaved
   EXPECT_EQ(device.writes_after_failure, 0);
 }
 
+TEST(PrinterChannel, AnEmptyItemIsNoByteAndOpensNothing) {
+  CapturedPrinter device;
+  device.fail_after = 0;  // any write would fail
+  RecordingSaver saver;
+  PrinterChannel channel(device, saver);
+  channel.print("", false, CallSite::here());
+  EXPECT_NO_THROW(channel.end_report());
+  EXPECT_FALSE(saver.saved.has_value());
+}
+
 TEST(PrinterChannel, APrintedReportIsForgottenAtItsEnd) {
   CapturedPrinter device;
   RecordingSaver saver;

@@ -76,12 +76,12 @@ TEST(PrinterChannel, AFailureIsRaisedWhenTheReportIsCompleteWithAllItsBytesSaved
 
 TEST(PrinterChannel, AnEmptyItemIsNoByteAndOpensNothing) {
   CapturedPrinter device;
-  device.fail_after = 0;  // any write would fail
   RecordingSaver saver;
   PrinterChannel channel(device, saver);
   channel.print("", false, CallSite::here());
-  EXPECT_NO_THROW(channel.end_report());
-  EXPECT_FALSE(saver.saved.has_value());
+  EXPECT_EQ(device.writes, 0);
+  channel.print("", true, CallSite::here());
+  EXPECT_EQ(device.writes, 1);
 }
 
 TEST(PrinterChannel, APrintedReportIsForgottenAtItsEnd) {

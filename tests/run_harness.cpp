@@ -26,6 +26,7 @@ LocalTime ScriptedClock::now() const {
 }
 
 void CapturedPrinter::write(std::string_view more) {
+  ++writes;
   if (failed_) {
     ++writes_after_failure;
     return;

@@ -57,6 +57,7 @@ class CapturedPrinter final : public PrinterPort {
   std::string bytes;
   std::optional<std::size_t> fail_after;
   PrinterCause cause = PrinterCause::io_error;
+  int writes = 0;
   int writes_after_failure = 0;
   int closes = 0;
 

@@ -25,11 +25,13 @@ namespace {
 
 // A printer that notes the screen when the first byte arrives: the form
 // and the working notice as the clerk sees them while printing.
+// With `unavailable`, it is a printer that is not there.
 class SnapshotPrinter final : public PrinterPort {
  public:
-  explicit SnapshotPrinter(const TerminalScreen*& screen) : screen_(screen) {}
+  SnapshotPrinter(const TerminalScreen& screen, bool unavailable) : screen_(screen), unavailable_(unavailable) {}
   void write(std::string_view bytes) override {
-    if (printed.empty() && *&screen_ != nullptr) at_first_byte = screen_->model();
+    if (printed.empty()) at_first_byte = screen_.model();
+    if (unavailable_) throw PrinterFault{PrinterCause::unavailable};
     printed += bytes;
   }
   void close() override {}
@@ -37,7 +39,8 @@ class SnapshotPrinter final : public PrinterPort {
   ScreenModel at_first_byte;
 
  private:
-  const TerminalScreen*& screen_;
+  const TerminalScreen& screen_;
+  bool unavailable_;
 };
 
 struct TerminalRun {
@@ -48,10 +51,17 @@ struct TerminalRun {
   std::string terminal_bytes;
 };
 
-// `keys` are typed ahead; `key_at_prompt` is typed once the closing prompt
-// shows; with `hang_up_at`, the terminal goes away once that text shows.
-TerminalRun play_on_pty(const std::string& keys, const std::string& key_at_prompt = "",
-                        const std::string& hang_up_at = "") {
+struct PtySetup {
+  std::string keys;           // typed ahead
+  std::string key_at_prompt;  // typed once the closing prompt shows
+  std::string hang_up_at;     // the terminal goes away once this text shows
+  bool printer_unavailable = false;
+};
+
+TerminalRun play_on_pty(const PtySetup& setup) {
+  const std::string& keys = setup.keys;
+  const std::string& key_at_prompt = setup.key_at_prompt;
+  const std::string& hang_up_at = setup.hang_up_at;
   int master = -1;
   int slave = -1;
   winsize size{25, 80, 0, 0};
@@ -82,7 +92,6 @@ TerminalRun play_on_pty(const std::string& keys, const std::string& key_at_promp
   });
 
   TerminalRun run;
-  const TerminalScreen* screen_seen = nullptr;
   {
     const Cp437Codec codec("UTF-8");
     Terminal terminal(slave, slave);
@@ -91,11 +100,10 @@ TerminalRun play_on_pty(const std::string& keys, const std::string& key_at_promp
     RecordingTones tones;
     Console console(screen, keyboard, tones, &keyboard);
     ScriptedClock clock({{2026, 12, 24, 9, 30, 15, 0}});
-    SnapshotPrinter printer_device(screen_seen);
+    SnapshotPrinter printer_device(screen, setup.printer_unavailable);
     RecordingSaver saver;
     PrinterChannel printer(printer_device, saver);
     Services services{console, printer, clock};
-    screen_seen = &screen;
     run.status = play_run(services, run_workflow);
     run.final_screen = screen.model();
     run.printing_screen = printer_device.at_first_byte;
@@ -106,6 +114,12 @@ TerminalRun play_on_pty(const std::string& keys, const std::string& key_at_promp
   if (master >= 0) close(master);
   run.terminal_bytes = output;
   return run;
+}
+
+TerminalRun play_on_pty(const std::string& keys) {
+  PtySetup setup;
+  setup.keys = keys;
+  return play_on_pty(setup);
 }
 
 std::string row_text(const ScreenModel& model, int row) {
@@ -196,7 +210,10 @@ TEST(TerminalRun, EditingKeysShapeTheValue) {
 }
 
 TEST(TerminalRun, TheBreakKeyEndsTheRunAfterTheTypedText) {
-  const TerminalRun run = play_on_pty("1\rAcme\x03" "typed ahead", "x");
+  PtySetup setup;
+  setup.keys = "1\rAcme\x03" "typed ahead";
+  setup.key_at_prompt = "x";
+  const TerminalRun run = play_on_pty(setup);
   EXPECT_EQ(run.status, 0);
   EXPECT_TRUE(run.printed.empty());
   EXPECT_EQ(row_text(run.final_screen, 4), "  Vendor Name           :  Acme*Break*");
@@ -205,9 +222,31 @@ TEST(TerminalRun, TheBreakKeyEndsTheRunAfterTheTypedText) {
 }
 
 TEST(TerminalRun, AHungUpTerminalEndsTheRunAsAFailure) {
-  const TerminalRun run = play_on_pty("1\r", "", "Vendor Name");
+  PtySetup setup;
+  setup.keys = "1\r";
+  setup.hang_up_at = "Vendor Name";
+  const TerminalRun run = play_on_pty(setup);
   EXPECT_EQ(run.status, 1);
   EXPECT_TRUE(run.printed.empty());
+}
+
+TEST(TerminalRun, TheFailureReportFollowsTheNoticeInItsColour) {
+  PtySetup setup;
+  setup.keys = report_keys("1", "n");
+  setup.key_at_prompt = "x";
+  setup.printer_unavailable = true;
+  const TerminalRun run = play_on_pty(setup);
+  EXPECT_EQ(run.status, 1);
+  const ScreenModel& screen = run.final_screen;
+  int message = 0;
+  while (message < scrolling_rows && !row_text(screen, message).starts_with("Device unavailable")) ++message;
+  ASSERT_LT(message, scrolling_rows) << "no failure report on the screen";
+  EXPECT_TRUE(row_text(screen, message).starts_with("Device unavailable in module QRV100   at address "));
+  EXPECT_EQ(screen.at(message, 0).color, 12) << "in the notice's colour";
+  EXPECT_EQ(row_text(screen, message - 2), "      I am working........................");
+  EXPECT_EQ(row_text(screen, message - 1), "");
+  EXPECT_EQ(row_text(screen, message + 1), "Report saved to test.prn");
+  EXPECT_EQ(row_text(screen, message + 3), "Hit any key to return to system");
 }
 
 }  // namespace

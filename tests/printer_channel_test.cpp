@@ -19,12 +19,17 @@ struct RuleCase {
   std::string bytes;
 };
 
-class EightyColumnRule : public ::testing::TestWithParam<RuleCase> {};
-
-TEST_P(EightyColumnRule, SendsExactlyTheseBytes) {
+// A channel on a captured printer.
+class PrinterChannelTest : public ::testing::Test {
+ protected:
   CapturedPrinter device;
   RecordingSaver saver;
-  PrinterChannel channel(device, saver);
+  PrinterChannel channel{device, saver};
+};
+
+class EightyColumnRule : public PrinterChannelTest, public ::testing::WithParamInterface<RuleCase> {};
+
+TEST_P(EightyColumnRule, SendsExactlyTheseBytes) {
   for (const Item& item : GetParam().items)
     channel.print(item.text, item.end_line, CallSite::here());
   EXPECT_EQ(device.bytes, GetParam().bytes);
@@ -50,12 +55,9 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase{"empty_item_never_breaks", {{x79, false}, {"", true}}, x79 + "\r\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(PrinterChannel, AFailureIsRaisedWhenTheReportIsCompleteWithAllItsBytesSaved) {
-  CapturedPrinter device;
+TEST_F(PrinterChannelTest, AFailureIsRaisedWhenTheReportIsCompleteWithAllItsBytesSaved) {
   device.fail_after = 6;
   device.cause = PrinterCause::not_ready;
-  RecordingSaver saver;
-  PrinterChannel channel(device, saver);
   const CallSite failing{"workflow/printed_report.cpp", 0x2A};
   channel.print("abc", true, CallSite::here());
   channel.print("def", true, failing);
@@ -74,20 +76,14 @@ TEST(PrinterChannel, AFailureIsRaisedWhenTheReportIsCompleteWithAllItsBytesSaved
   EXPECT_EQ(device.writes_after_failure, 0);
 }
 
-TEST(PrinterChannel, AnEmptyItemIsNoByteAndOpensNothing) {
-  CapturedPrinter device;
-  RecordingSaver saver;
-  PrinterChannel channel(device, saver);
+TEST_F(PrinterChannelTest, AnEmptyItemIsNoByteAndOpensNothing) {
   channel.print("", false, CallSite::here());
   EXPECT_EQ(device.writes, 0);
   channel.print("", true, CallSite::here());
   EXPECT_EQ(device.writes, 1);
 }
 
-TEST(PrinterChannel, APrintedReportIsForgottenAtItsEnd) {
-  CapturedPrinter device;
-  RecordingSaver saver;
-  PrinterChannel channel(device, saver);
+TEST_F(PrinterChannelTest, APrintedReportIsForgottenAtItsEnd) {
   channel.print("first", true, CallSite::here());
   channel.end_report();
   device.fail_after = device.bytes.size();

@@ -13,6 +13,7 @@
 #include "console/run_endings.h"
 #include "console/terminal.h"
 #include "console/terminal_screen.h"
+#include "tests/noting_printer.h"
 #include "tests/run_harness.h"
 #include "workflow/workflow.h"
 
@@ -31,22 +32,6 @@ class NotingInput final : public LineInput {
 
  private:
   LineReader& lines_;
-  const TerminalScreen& screen_;
-};
-
-// A printer that notes the screen as its first byte arrives.
-class NotingPrinter final : public PrinterPort {
- public:
-  explicit NotingPrinter(const TerminalScreen& screen) : screen_(screen) {}
-  void write(std::string_view bytes) override {
-    if (printed.empty()) while_printing = screen_.model();
-    printed += bytes;
-  }
-  void close() override {}
-  std::string printed;
-  ScreenModel while_printing;
-
- private:
   const TerminalScreen& screen_;
 };
 

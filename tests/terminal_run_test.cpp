@@ -17,31 +17,12 @@
 #include "console/terminal_keyboard.h"
 #include "console/terminal_screen.h"
 #include "tests/ansi_interpreter.h"
+#include "tests/noting_printer.h"
 #include "tests/run_harness.h"
 #include "workflow/workflow.h"
 
 namespace qrv::testing {
 namespace {
-
-// A printer that notes the screen when the first byte arrives: the form
-// and the working notice as the clerk sees them while printing.
-// With `unavailable`, it is a printer that is not there.
-class SnapshotPrinter final : public PrinterPort {
- public:
-  SnapshotPrinter(const TerminalScreen& screen, bool unavailable) : screen_(screen), unavailable_(unavailable) {}
-  void write(std::string_view bytes) override {
-    if (printed.empty()) at_first_byte = screen_.model();
-    if (unavailable_) throw PrinterFault{PrinterCause::unavailable};
-    printed += bytes;
-  }
-  void close() override {}
-  std::string printed;
-  ScreenModel at_first_byte;
-
- private:
-  const TerminalScreen& screen_;
-  bool unavailable_;
-};
 
 struct TerminalRun {
   int status = -1;
@@ -100,13 +81,13 @@ TerminalRun play_on_pty(const PtySetup& setup) {
     RecordingTones tones;
     Console console(screen, keyboard, tones, &keyboard);
     ScriptedClock clock({{2026, 12, 24, 9, 30, 15, 0}});
-    SnapshotPrinter printer_device(screen, setup.printer_unavailable);
+    NotingPrinter printer_device(screen, setup.printer_unavailable);
     RecordingSaver saver;
     PrinterChannel printer(printer_device, saver);
     Services services{console, printer, clock};
     run.status = play_run(services, run_workflow);
     run.final_screen = screen.model();
-    run.printing_screen = printer_device.at_first_byte;
+    run.printing_screen = printer_device.while_printing;
     run.printed = printer_device.printed;
   }
   close(slave);

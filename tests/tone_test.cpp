@@ -1,5 +1,9 @@
-// The opening notes: their schedule, who plays which part, stopping, and the
-// square wave written through ALSA's file plugin.
+// The opening notes: their schedule, who plays which part, stopping, the
+// console speaker, and the square wave written through ALSA's file plugin.
+#include <fcntl.h>
+#include <pty.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -9,6 +13,7 @@
 #include <mutex>
 #include <thread>
 
+#include "console/pc_speaker.h"
 #include "console/timed_tones.h"
 #include "tests/scratch.h"
 #ifdef QRV_HAVE_ALSA
@@ -137,6 +142,32 @@ TEST(TimedTones, TheEndOfTheRunStopsTheThirdNote) {
   ASSERT_GE(log.size(), 6u);
   EXPECT_EQ(log[4].hertz, 1760);
   EXPECT_EQ(log.back().hertz, 0);
+}
+
+// The console speaker only on a virtual console that takes KIOCSOUND.
+TEST(ConsoleSpeaker, OnlyOnAVirtualConsole) {
+  int master = -1;
+  int slave = -1;
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  EXPECT_EQ(open_console_speaker(slave), nullptr) << "a pseudo-terminal has no speaker";
+  close(master);
+  close(slave);
+  const int null_device = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  EXPECT_EQ(open_console_speaker(null_device), nullptr);
+  close(null_device);
+  EXPECT_EQ(open_console_speaker(-1), nullptr);
+
+  const int console = open("/dev/tty1", O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  if (console < 0) GTEST_SKIP() << "no virtual console to sound here";
+  auto speaker = open_console_speaker(console);
+  if (!speaker) {
+    close(console);
+    GTEST_SKIP() << "the virtual console is not ours to sound";
+  }
+  speaker->sound(1760);
+  speaker->silence();
+  speaker.reset();
+  close(console);
 }
 
 #ifdef QRV_HAVE_ALSA

@@ -12,9 +12,18 @@ const BuildSettings& build_settings() {
   return settings;
 }
 
-// The settings are written in UTF-8; the screen shows them in the PC set.
-Text maker_address_line_1() { return Cp437Codec("UTF-8").to_pc_text(QRV_MAKER_ADDRESS_1); }
+namespace {
 
-Text maker_address_line_2() { return Cp437Codec("UTF-8").to_pc_text(QRV_MAKER_ADDRESS_2); }
+// The settings are written in UTF-8; the screen shows them in the PC set.
+Text in_pc_set(const char* setting) {
+  static const Cp437Codec utf8("UTF-8");
+  return utf8.to_pc_text(setting);
+}
+
+}  // namespace
+
+Text maker_address_line_1() { return in_pc_set(QRV_MAKER_ADDRESS_1); }
+
+Text maker_address_line_2() { return in_pc_set(QRV_MAKER_ADDRESS_2); }
 
 }  // namespace qrv

@@ -43,9 +43,11 @@ void TerminalScreen::flush() {
   if (terminal_.take_redraw_request()) {
     view_ = TerminalView::unknown();
     dirty_ = true;
+    size_.reset();
   }
   if (!dirty_ && !bell_) return;
-  const TerminalSize size = terminal_.size();
+  if (!size_) size_ = terminal_.size();
+  const TerminalSize size = *size_;
   if (size.columns < screen_columns || size.rows < screen_rows) {
     if (!asking_for_size_)
       terminal_.write("\x1b[0m\x1b[r\r\nPlease make this terminal at least 80 columns by 25 rows.\r\n");

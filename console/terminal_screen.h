@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "console/cp437.h"
 #include "console/screen.h"
@@ -41,6 +42,7 @@ class TerminalScreen final : public Screen {
   bool dirty_ = false;
   bool bell_ = false;
   bool asking_for_size_ = false;
+  std::optional<TerminalSize> size_;  // read anew only after a resize or a stop
 };
 
 }  // namespace qrv

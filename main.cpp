@@ -1,4 +1,4 @@
-#include "console/this_machine.h"
+#include "machine/this_machine.h"
 #include "workflow/workflow.h"
 
 int main() { return qrv::run_on_this_machine(qrv::run_workflow); }

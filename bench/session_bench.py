@@ -2,8 +2,9 @@
 """Measures qrv100 the way a clerk uses it, in an 80 x 25 pseudo-terminal,
 and through pipes for many reports. Prints each figure with its target.
 
-Usage: session_bench.py PROGRAM PRINTER_FILE
-PROGRAM must be built with PRINTER_FILE as its printer device."""
+Usage: session_bench.py PROGRAM
+PROGRAM must print to the file "printer" in its working folder (the test
+build, tests/qrv100_test_printer)."""
 
 import fcntl
 import os
@@ -161,13 +162,13 @@ def piped_reports(program, work, reports):
 
 
 def main():
-    program, printer = os.path.abspath(sys.argv[1]), sys.argv[2]
+    program = os.path.abspath(sys.argv[1])
     with tempfile.TemporaryDirectory() as work:
+        printer = os.path.join(work, "printer")
         open(printer, "w").close()
         t = terminal_session(program, work)
         open(printer, "w").close()
         p = piped_reports(program, work, 1000)
-        os.remove(printer)
     def line(name, value, target, ok):
         print(f"{name:<44} {value:>14}   target {target:<22} {'ok' if ok else 'MISSED'}")
     print("qrv100 session in an 80 x 25 pseudo-terminal, one key every "

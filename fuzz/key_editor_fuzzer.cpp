@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "console/key_decoder.h"
-#include "console/line_editor.h"
-#include "console/screen_model.h"
+#include "terminal/key_decoder.h"
+#include "terminal/line_editor.h"
+#include "terminal/screen_model.h"
 
 namespace {
 
@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   screen.print_text("  Vendor Name           :  ");
   screen.begin_edit();
   qrv::LineEditor editor;
-  auto now = qrv::KeyDecoder::Clock::time_point{};
+  auto now = qrv::KeyDecoder::time_point{};
   for (std::size_t i = 1; i < size; ++i) {
     // A 0xFF byte stands for a pause long enough to decide a lone Esc.
     const bool pause = data[i] == 0xFF;

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "console/printer_channel.h"
+#include "printer/printer_channel.h"
 
 namespace {
 

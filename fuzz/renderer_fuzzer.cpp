@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "console/terminal_renderer.h"
+#include "terminal/terminal_renderer.h"
 #include "tests/ansi_interpreter.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "console/cp437.h"
-#include "console/screen_model.h"
+#include "services/cp437_codec.h"
+#include "terminal/screen_model.h"
 
 namespace qrv::testing {
 

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
-#include "console/clock.h"
+#include "machine/system_clock.h"
+#include "services/local_clock.h"
 
 namespace qrv {
 namespace {
 
 struct TimeCase {
+  const char* name;
   LocalTime time;
   const char* text;
 };
@@ -18,17 +20,18 @@ TEST_P(TimeText, RoundsToTheNearestSecondWithinTheDay) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rounding, TimeText,
-    ::testing::Values(TimeCase{{2026, 1, 2, 8, 5, 3, 0}, "08:05:03"},
-                      TimeCase{{2026, 1, 2, 8, 5, 3, 49}, "08:05:03"},
-                      TimeCase{{2026, 1, 2, 8, 5, 3, 50}, "08:05:04"},
-                      TimeCase{{2026, 1, 2, 8, 5, 59, 49}, "08:05:59"},
-                      TimeCase{{2026, 1, 2, 8, 5, 59, 50}, "08:06:00"},
-                      TimeCase{{2026, 1, 2, 8, 59, 59, 50}, "09:00:00"},
-                      TimeCase{{2026, 1, 2, 23, 59, 58, 50}, "23:59:59"},
-                      TimeCase{{2026, 1, 2, 23, 59, 59, 49}, "23:59:59"},
-                      TimeCase{{2026, 1, 2, 23, 59, 59, 50}, "23:59:59"},
-                      TimeCase{{2026, 1, 2, 23, 59, 59, 99}, "23:59:59"},
-                      TimeCase{{2026, 1, 3, 0, 0, 0, 0}, "00:00:00"}));
+    ::testing::Values(TimeCase{"whole_second", {2026, 1, 2, 8, 5, 3, 0}, "08:05:03"},
+                      TimeCase{"49_hundredths", {2026, 1, 2, 8, 5, 3, 49}, "08:05:03"},
+                      TimeCase{"50_hundredths_round_up", {2026, 1, 2, 8, 5, 3, 50}, "08:05:04"},
+                      TimeCase{"end_of_minute_49", {2026, 1, 2, 8, 5, 59, 49}, "08:05:59"},
+                      TimeCase{"carry_into_minutes", {2026, 1, 2, 8, 5, 59, 50}, "08:06:00"},
+                      TimeCase{"carry_into_hours", {2026, 1, 2, 8, 59, 59, 50}, "09:00:00"},
+                      TimeCase{"to_last_second", {2026, 1, 2, 23, 59, 58, 50}, "23:59:59"},
+                      TimeCase{"last_second_49", {2026, 1, 2, 23, 59, 59, 49}, "23:59:59"},
+                      TimeCase{"last_second_50_stays", {2026, 1, 2, 23, 59, 59, 50}, "23:59:59"},
+                      TimeCase{"last_second_99_stays", {2026, 1, 2, 23, 59, 59, 99}, "23:59:59"},
+                      TimeCase{"midnight", {2026, 1, 3, 0, 0, 0, 0}, "00:00:00"}),
+    [](const auto& test_case) { return std::string(test_case.param.name); });
 
 TEST(DateText, MonthDayYearWithLeadingZeros) {
   EXPECT_EQ(format_date({2026, 3, 7, 23, 59, 59, 99}), "03-07-2026");

@@ -1,7 +1,7 @@
 // Keys from what real terminals send.
 #include <gtest/gtest.h>
 
-#include "console/key_decoder.h"
+#include "terminal/key_decoder.h"
 
 namespace qrv {
 namespace {
@@ -16,7 +16,7 @@ Key ch(char c) { return Key{KeyKind::character, c}; }
 
 Keys decode(std::string_view bytes, std::size_t chunk) {
   KeyDecoder decoder(codec);
-  const auto start = KeyDecoder::Clock::time_point{};
+  const auto start = KeyDecoder::time_point{};
   Keys keys;
   for (std::size_t at = 0; at < bytes.size(); at += chunk) {
     const auto got = decoder.feed(bytes.substr(at, chunk), start);
@@ -65,11 +65,11 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"utf8_to_pc_set", "\xc3\xa9\xc3\x9c\xe2\x95\x94", {ch('\x82'), ch('\x9a'), ch('\xc9')}},
         DecodeCase{"utf8_without_pc_form", "\xe2\x82\xac!", {k(KeyKind::refused), ch('!')}},
         DecodeCase{"utf8_cut_short", "\xc3z", {k(KeyKind::refused), ch('z')}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test_case) { return std::string(test_case.param.name); });
 
 TEST(KeyDecoder, LoneEscapeWaitsForItsPause) {
   KeyDecoder decoder(codec);
-  const auto start = KeyDecoder::Clock::time_point{} + 1h;
+  const auto start = KeyDecoder::time_point{} + 1h;
   EXPECT_TRUE(decoder.feed("\x1b", start).empty());
   EXPECT_EQ(decoder.deadline(), start + KeyDecoder::escape_wait);
   EXPECT_TRUE(decoder.expire(start + 49ms).empty());
@@ -79,7 +79,7 @@ TEST(KeyDecoder, LoneEscapeWaitsForItsPause) {
 
 TEST(KeyDecoder, EscapeFollowedInTimeIsASequence) {
   KeyDecoder decoder(codec);
-  const auto start = KeyDecoder::Clock::time_point{} + 1h;
+  const auto start = KeyDecoder::time_point{} + 1h;
   EXPECT_TRUE(decoder.feed("\x1b", start).empty());
   EXPECT_EQ(decoder.feed("[D", start + 10ms), Keys{k(KeyKind::left)});
   EXPECT_EQ(decoder.deadline(), std::nullopt);
@@ -87,7 +87,7 @@ TEST(KeyDecoder, EscapeFollowedInTimeIsASequence) {
 
 TEST(KeyDecoder, NoTimerWithoutAnEscape) {
   KeyDecoder decoder(codec);
-  decoder.feed("abc\x1b[", KeyDecoder::Clock::time_point{});
+  decoder.feed("abc\x1b[", KeyDecoder::time_point{});
   EXPECT_EQ(decoder.deadline(), std::nullopt);
 }
 

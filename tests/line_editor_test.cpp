@@ -1,8 +1,8 @@
 // The line editor's keys, and a value edited on the screen model.
 #include <gtest/gtest.h>
 
-#include "console/line_editor.h"
-#include "console/screen_model.h"
+#include "terminal/line_editor.h"
+#include "terminal/screen_model.h"
 
 namespace qrv {
 namespace {
@@ -63,7 +63,7 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"tab_overwrites", typed("abcdefghij") + std::vector{k(KeyKind::home), k(KeyKind::tab)},
                  "        ij", 8},
         EditCase{"refused_character_changes_nothing", typed("a") + std::vector{k(KeyKind::refused)}, "a", 1}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test_case) { return std::string(test_case.param.name); });
 
 TEST(LineEditor, RefusesThe256thCharacterButStillOverwrites) {
   LineEditor editor;

@@ -2,9 +2,9 @@
 // and the conversion to the PC character set.
 #include <gtest/gtest.h>
 
-#include "console/endings.h"
-#include "console/line_reader.h"
-#include "console/stream_screen.h"
+#include "services/run_outcomes.h"
+#include "terminal/line_reader.h"
+#include "terminal/stream_screen.h"
 #include "tests/run_harness.h"
 
 namespace qrv::testing {
@@ -13,7 +13,8 @@ namespace {
 std::vector<std::string> read_all(const std::string& input, std::size_t chunk = 4096) {
   const Cp437Codec codec("UTF-8");
   StringSource source(input, chunk);
-  LineReader reader(source, codec);
+  ScriptedBreaks breaks;
+  LineReader reader(source, codec, breaks);
   std::vector<std::string> lines;
   try {
     for (;;) lines.push_back(reader.next_line());
@@ -56,12 +57,13 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"broken_utf8", "\xc3X\xff\n", {"?X?"}},
         ReadCase{"limit", std::string(300, 'a') + "\nnext\n", {std::string(255, 'a'), "next"}},
         ReadCase{"tab_at_limit", std::string(250, 'a') + "\tb\n", {std::string(250, 'a') + "     "}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test_case) { return std::string(test_case.param.name); });
 
 TEST(LineReader, EchoesTheLineOnTheScreen) {
   const Cp437Codec codec("UTF-8");
   StringSource source("Caf\xc3\xa9\n");
-  LineReader reader(source, codec);
+  ScriptedBreaks breaks;
+  LineReader reader(source, codec, breaks);
   StringSink sink;
   StreamScreen screen(sink, codec);
   EXPECT_EQ(reader.read_value(screen), "Caf\x82");

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "console/printer_errors.h"
-#include "console/printer_port.h"
-#include "console/terminal_screen.h"
+#include "printer/printer_errors.h"
+#include "printer/printer_port.h"
+#include "terminal/terminal_screen.h"
 
 namespace qrv::testing {
 

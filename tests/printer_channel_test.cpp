@@ -1,8 +1,8 @@
 // The 80-column rule and what happens to a report when the printer fails.
 #include <gtest/gtest.h>
 
-#include "console/endings.h"
-#include "console/printer_channel.h"
+#include "printer/printer_channel.h"
+#include "services/run_outcomes.h"
 #include "tests/run_harness.h"
 
 namespace qrv::testing {
@@ -53,7 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase{"long_item_at_column_zero_is_not_moved", {{std::string(100, 'v'), true}},
                  std::string(80, 'v') + "\r\n" + std::string(20, 'v') + "\r\n"},
         RuleCase{"empty_item_never_breaks", {{x79, false}, {"", true}}, x79 + "\r\n"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test_case) { return std::string(test_case.param.name); });
 
 TEST_F(PrinterChannelTest, AFailureIsRaisedWhenTheReportIsCompleteWithAllItsBytesSaved) {
   device.fail_after = 6;

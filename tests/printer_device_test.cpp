@@ -1,18 +1,20 @@
-// The printer device against a stand-in for the system: busy ports, status
-// bytes, driver flags and stalls that no real file produces on demand.
+// The printer device against a stand-in for the system and its clock: busy
+// ports, status bytes, driver flags and stalls that no real file produces
+// on demand.
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <deque>
 #include <linux/lp.h>
 
-#include "console/printer_device.h"
-#include "console/printer_errors.h"
+#include "printer/printer_device.h"
+#include "printer/printer_errors.h"
 
 namespace qrv {
 namespace {
 
-class FakePrinterSystem final : public PrinterSystem {
+// Time moves only while the device waits for the printer.
+class FakePrinterSystem final : public PrinterSystem, public MonotonicClock {
  public:
   int open_device(const char*) override {
     ++opens;
@@ -41,7 +43,11 @@ class FakePrinterSystem final : public PrinterSystem {
     ++waits;
     time += limit;
   }
-  std::chrono::steady_clock::time_point now() override { return time; }
+  time_point now() override { return time; }
+  bool wait_until(time_point deadline, std::stop_token) override {
+    time = std::max(time, deadline);
+    return true;
+  }
 
   int open_result = 3;
   std::deque<long> writes;
@@ -53,7 +59,7 @@ class FakePrinterSystem final : public PrinterSystem {
   int opens = 0;
   int closes = 0;
   int waits = 0;
-  std::chrono::steady_clock::time_point time{};
+  time_point time{};
 };
 
 PrinterCause cause_of_writing(PrinterDevice& device, std::string_view bytes) {
@@ -68,7 +74,7 @@ PrinterCause cause_of_writing(PrinterDevice& device, std::string_view bytes) {
 
 TEST(PrinterDevice, OpensOnTheFirstByteOnlyAndClosesOnce) {
   FakePrinterSystem system;
-  PrinterDevice device("/dev/lp0", std::chrono::seconds(30), system);
+  PrinterDevice device("/dev/lp0", std::chrono::seconds(30), system, system);
   EXPECT_EQ(system.opens, 0);
   device.write("ab");
   device.write("cd");
@@ -82,7 +88,7 @@ TEST(PrinterDevice, OpensOnTheFirstByteOnlyAndClosesOnce) {
 TEST(PrinterDevice, ABusyPortIsRefused) {
   FakePrinterSystem system;
   system.open_result = -EBUSY;
-  PrinterDevice device("/dev/lp0", std::chrono::seconds(30), system);
+  PrinterDevice device("/dev/lp0", std::chrono::seconds(30), system, system);
   EXPECT_EQ(cause_of_writing(device, "x"), PrinterCause::permission_denied);
 }
 
@@ -92,7 +98,7 @@ TEST(PrinterDevice, ParallelPortReportsErrorsAtOnceAndGetsItsFlagsBack) {
     system.driver = PrinterDriver::parallel;
     system.flags = LP_EXIST | (abort_before ? LP_ABORT : 0);
     {
-      PrinterDevice device("/dev/lp0", std::chrono::seconds(30), system);
+      PrinterDevice device("/dev/lp0", std::chrono::seconds(30), system, system);
       device.write("x");
     }
     EXPECT_EQ(system.abort_calls, (std::vector<bool>{true, abort_before}));
@@ -103,13 +109,14 @@ TEST(PrinterDevice, ParallelPortReportsErrorsAtOnceAndGetsItsFlagsBack) {
 TEST(PrinterDevice, UsbPrinterGetsAbortOnEveryOpen) {
   FakePrinterSystem system;
   system.driver = PrinterDriver::usb;
-  PrinterDevice device("/dev/usb/lp0", std::chrono::seconds(30), system);
+  PrinterDevice device("/dev/usb/lp0", std::chrono::seconds(30), system, system);
   device.write("x");
   device.close();
   EXPECT_EQ(system.abort_calls, std::vector<bool>{true});
 }
 
 struct StatusCase {
+  const char* name;
   int status;
   PrinterCause cause;
 };
@@ -121,29 +128,30 @@ TEST_P(IoErrorStatus, IsRefinedByThePrinterStatus) {
   system.driver = PrinterDriver::parallel;
   system.status = GetParam().status;
   system.writes = {-EIO};
-  PrinterDevice device("/dev/lp0", std::chrono::seconds(30), system);
+  PrinterDevice device("/dev/lp0", std::chrono::seconds(30), system, system);
   EXPECT_EQ(cause_of_writing(device, "x"), GetParam().cause);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Status, IoErrorStatus,
-    ::testing::Values(StatusCase{0x80 | 0x20 | 0x10 | 0x08, PrinterCause::out_of_paper},
-                      StatusCase{0x80 | 0x08, PrinterCause::not_ready},
-                      StatusCase{0x80 | 0x10, PrinterCause::fault},
-                      StatusCase{0x80 | 0x10 | 0x08, PrinterCause::io_error}));
+    ::testing::Values(StatusCase{"paper_out", 0x80 | 0x20 | 0x10 | 0x08, PrinterCause::out_of_paper},
+                      StatusCase{"off_line", 0x80 | 0x08, PrinterCause::not_ready},
+                      StatusCase{"fault", 0x80 | 0x10, PrinterCause::fault},
+                      StatusCase{"no_cause", 0x80 | 0x10 | 0x08, PrinterCause::io_error}),
+    [](const auto& test_case) { return std::string(test_case.param.name); });
 
 TEST(PrinterDevice, AnIoErrorOfAPlainFileIsNotRefined) {
   FakePrinterSystem system;
   system.status = 0;
   system.writes = {-EIO};
-  PrinterDevice device("/tmp/file", std::chrono::seconds(30), system);
+  PrinterDevice device("/tmp/file", std::chrono::seconds(30), system, system);
   EXPECT_EQ(cause_of_writing(device, "x"), PrinterCause::io_error);
 }
 
 TEST(PrinterDevice, NoByteTakenForTheTimeoutIsNotReady) {
   FakePrinterSystem system;
   system.writes = std::deque<long>(1000, -EAGAIN);
-  PrinterDevice device("/dev/lp0", std::chrono::seconds(2), system);
+  PrinterDevice device("/dev/lp0", std::chrono::seconds(2), system, system);
   EXPECT_EQ(cause_of_writing(device, "x"), PrinterCause::not_ready);
   EXPECT_EQ(system.waits, 20);
 }
@@ -155,7 +163,7 @@ TEST(PrinterDevice, SlowProgressIsNotATimeout) {
     system.writes.push_back(1);
   }
   system.writes.push_back(-EINTR);
-  PrinterDevice device("/dev/lp0", std::chrono::seconds(2), system);
+  PrinterDevice device("/dev/lp0", std::chrono::seconds(2), system, system);
   device.write("abcdef");
   EXPECT_EQ(system.taken, "abcdef");
 }

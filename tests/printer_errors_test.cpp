@@ -2,12 +2,13 @@
 
 #include <cerrno>
 
-#include "console/printer_errors.h"
+#include "printer/printer_errors.h"
 
 namespace qrv {
 namespace {
 
 struct ErrorCase {
+  const char* name;
   int error;
   std::optional<int> status;
   const char* at_open;
@@ -27,25 +28,26 @@ TEST_P(PrinterErrors, MapToTheClerksMessages) {
 INSTANTIATE_TEST_SUITE_P(
     Errno, PrinterErrors,
     ::testing::Values(
-        ErrorCase{ENOENT, {}, "Device unavailable", "Device unavailable"},
-        ErrorCase{ENOTDIR, {}, "Device unavailable", "Device unavailable"},
-        ErrorCase{ENXIO, {}, "Device unavailable", "Device unavailable"},
-        ErrorCase{ENODEV, {}, "Device unavailable", "Device unavailable"},
-        ErrorCase{EISDIR, {}, "Device unavailable", "Device unavailable"},
-        ErrorCase{EACCES, {}, "Permission denied", "Permission denied"},
-        ErrorCase{EPERM, {}, "Permission denied", "Permission denied"},
-        ErrorCase{EROFS, {}, "Permission denied", "Permission denied"},
-        ErrorCase{EBUSY, {}, "Permission denied", "Permission denied"},
-        ErrorCase{ENOSPC, {}, "Out of paper", "Out of paper"},
-        ErrorCase{ETIMEDOUT, {}, "Device timeout", "Device timeout"},
-        ErrorCase{EAGAIN, {}, "Device timeout", "Device timeout"},
-        ErrorCase{EIO, {}, "Device I/O error", "Device I/O error"},
-        ErrorCase{EPIPE, {}, "Device I/O error", "Device I/O error"},
-        ErrorCase{EIO, on_line_no_error, "Device I/O error", "Device I/O error"},
-        ErrorCase{EIO, on_line_no_error | status_paper_out, "Device I/O error", "Out of paper"},
-        ErrorCase{EIO, status_no_error, "Device I/O error", "Device timeout"},
-        ErrorCase{EIO, status_selected, "Device I/O error", "Device fault"},
-        ErrorCase{EIO, status_paper_out, "Device I/O error", "Out of paper"}));
+        ErrorCase{"no_entry", ENOENT, {}, "Device unavailable", "Device unavailable"},
+        ErrorCase{"not_a_directory", ENOTDIR, {}, "Device unavailable", "Device unavailable"},
+        ErrorCase{"no_such_device_address", ENXIO, {}, "Device unavailable", "Device unavailable"},
+        ErrorCase{"no_device", ENODEV, {}, "Device unavailable", "Device unavailable"},
+        ErrorCase{"is_a_directory", EISDIR, {}, "Device unavailable", "Device unavailable"},
+        ErrorCase{"access", EACCES, {}, "Permission denied", "Permission denied"},
+        ErrorCase{"permission", EPERM, {}, "Permission denied", "Permission denied"},
+        ErrorCase{"read_only", EROFS, {}, "Permission denied", "Permission denied"},
+        ErrorCase{"busy", EBUSY, {}, "Permission denied", "Permission denied"},
+        ErrorCase{"no_space", ENOSPC, {}, "Out of paper", "Out of paper"},
+        ErrorCase{"timed_out", ETIMEDOUT, {}, "Device timeout", "Device timeout"},
+        ErrorCase{"would_block", EAGAIN, {}, "Device timeout", "Device timeout"},
+        ErrorCase{"io_error", EIO, {}, "Device I/O error", "Device I/O error"},
+        ErrorCase{"broken_pipe", EPIPE, {}, "Device I/O error", "Device I/O error"},
+        ErrorCase{"io_error_status_fine", EIO, on_line_no_error, "Device I/O error", "Device I/O error"},
+        ErrorCase{"io_error_paper_out", EIO, on_line_no_error | status_paper_out, "Device I/O error", "Out of paper"},
+        ErrorCase{"io_error_off_line", EIO, status_no_error, "Device I/O error", "Device timeout"},
+        ErrorCase{"io_error_fault", EIO, status_selected, "Device I/O error", "Device fault"},
+        ErrorCase{"io_error_paper_out_first", EIO, status_paper_out, "Device I/O error", "Out of paper"}),
+    [](const auto& test_case) { return std::string(test_case.param.name); });
 
 TEST(PrinterStatus, PaperOutThenOffLineThenFault) {
   EXPECT_EQ(cause_of_status(0x80 | on_line_no_error), std::nullopt);

@@ -1,6 +1,7 @@
 // The built program through pipes, printing to files, FIFOs and real faulty
 // devices at its printer path.
 #include <fcntl.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <regex>
 #include <sstream>
 
+#include "services/call_site.h"
 #include "tests/process.h"
 #include "tests/scratch.h"
 
@@ -20,7 +22,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string program = QRV100_BINARY;
-const fs::path printer = TEST_PRINTER;
 
 std::size_t count_lines(const std::string& bytes) {
   std::size_t lines = 0;
@@ -42,17 +43,13 @@ std::string one_report(const std::string& answer, std::size_t value_length = 0) 
 class ProgramTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    remove_printer();
     work = fresh_work_directory("qrv-program");
+    printer = work / PRINTER_NAME;
   }
   void TearDown() override {
-    remove_printer();
-    fs::remove_all(work);
-  }
-  static void remove_printer() {
     if (fs::is_regular_file(fs::symlink_status(printer)))
       std::system(("chattr -i '" + printer.string() + "' 2>/dev/null").c_str());
-    fs::remove(printer);
+    fs::remove_all(work);
   }
   ProcessResult run(const std::string& input) const { return run_program(program, input, work); }
   std::vector<fs::path> saved_reports() const {
@@ -82,6 +79,7 @@ class ProgramTest : public ::testing::Test {
   }
 
   fs::path work;
+  fs::path printer;  // the program's printer: "printer" in the working folder
 };
 
 TEST_F(ProgramTest, PrintsTheReportOnAFileStandingInForThePrinter) {
@@ -99,11 +97,73 @@ TEST_F(ProgramTest, PrintsTheReportOnAFileStandingInForThePrinter) {
   EXPECT_TRUE(saved_reports().empty());
 }
 
+// Whether the file was opened since the watch began.
+class OpenWatch {
+ public:
+  explicit OpenWatch(const fs::path& file) : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+    EXPECT_GE(inotify_add_watch(fd_, file.c_str(), IN_OPEN), 0);
+  }
+  ~OpenWatch() { close(fd_); }
+  bool opened() const {
+    char events[4096];
+    return read(fd_, events, sizeof events) > 0;
+  }
+
+ private:
+  int fd_;
+};
+
 TEST_F(ProgramTest, QuitPrintsNothingAndOpensNoPrinter) {
+  { std::ofstream create(printer); }
+  const OpenWatch watch(printer);
   const ProcessResult result = run("q\n");
   EXPECT_EQ(result.exit_status, 0);
   EXPECT_TRUE(result.output.ends_with(" (Q) Quit            \r\n\r\n q\r\n"));
+  EXPECT_FALSE(watch.opened());
+  EXPECT_EQ(read_file(printer), "");
+  EXPECT_TRUE(watch.opened()) << "the watch sees an open";
 }
+
+// The line of `source` (under the source root) that holds `statement`.
+unsigned line_of(const std::string& source, const std::string& statement) {
+  std::ifstream in(fs::path(SOURCE_ROOT) / source);
+  std::string line;
+  for (unsigned number = 1; std::getline(in, line); ++number)
+    if (line.find(statement) != std::string::npos) return number;
+  ADD_FAILURE() << statement << " not in " << source;
+  return 0;
+}
+
+struct AddressCase {
+  const char* name;
+  const char* input;
+  const char* message;
+  const char* source;     // where the failed call is
+  const char* statement;  // the call
+};
+
+class FailureAddress : public ProgramTest, public ::testing::WithParamInterface<AddressCase> {};
+
+TEST_P(FailureAddress, NamesTheWorkflowCallThatFailed) {
+  const AddressCase& failure = GetParam();
+  const ProcessResult result = run(failure.input);
+  const std::string address =
+      address_of(CallSite{failure.source, line_of(failure.source, failure.statement)});
+  EXPECT_NE(result.output.find(std::string(failure.message) + " in module QRV100   at address " + address + "\r\n"),
+            std::string::npos)
+      << result.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Calls, FailureAddress,
+    ::testing::Values(AddressCase{"first_printer_line", "1\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\nn\n",
+                                  "Device unavailable", "workflow/printed_report.cpp",
+                                  "for (int i = 0; i < count; ++i) printer_line();"},
+                      AddressCase{"form_field", "1\nAcme\n", "Input past end of file",
+                                  "workflow/entry_form.cpp", "read_line(Text(field.screen_prompt), true)"},
+                      AddressCase{"menu", "", "Input past end of file", "workflow/main_flow.cpp",
+                                  "report.damage_kind = read_line(\" \");"}),
+    [](const auto& test_case) { return std::string(test_case.param.name); });
 
 TEST_F(ProgramTest, EndOfInputIsReported) {
   const ProcessResult result = run("1\nAcme\n");
@@ -123,6 +183,8 @@ struct DeviceCase {
 class FaultyDevice : public ProgramTest, public ::testing::WithParamInterface<DeviceCase> {};
 
 TEST_P(FaultyDevice, EndsWithItsMessageAndSavesTheReport) {
+  if (std::string(GetParam().target) == "/proc/version" && geteuid() != 0)
+    GTEST_SKIP() << "/proc/version refuses to open for writing but to root, which then gets EIO";
   fs::create_symlink(GetParam().target, printer);
   expect_failure(run(one_report("n")), GetParam().message);
 }
@@ -135,7 +197,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DeviceCase{"io_error", "/proc/version", "Device I/O error"},
                       DeviceCase{"read_only_attribute", "/sys/kernel/uevent_seqnum",
                                  "Permission denied"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test_case) { return std::string(test_case.param.name); });
 
 TEST_F(ProgramTest, AnImmutableFileIsRefused) {
   { std::ofstream create(printer); }

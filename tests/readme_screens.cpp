@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "console/console_device.h"
-#include "console/line_reader.h"
-#include "console/printer_channel.h"
-#include "console/run_endings.h"
-#include "console/terminal.h"
-#include "console/terminal_screen.h"
+#include "printer/printer_channel.h"
+#include "services/play_run.h"
+#include "services/run_console.h"
+#include "terminal/line_reader.h"
+#include "terminal/terminal.h"
+#include "terminal/terminal_screen.h"
 #include "tests/noting_printer.h"
 #include "tests/run_harness.h"
 #include "workflow/workflow.h"
@@ -71,10 +71,11 @@ int main() {
   Terminal terminal(-1, nowhere);
   TerminalScreen screen(terminal, codec);
   StringSource script(report_input("1", sample_values(), "n"));
-  LineReader lines(script, codec);
+  ScriptedBreaks breaks;
+  LineReader lines(script, codec, breaks);
   NotingInput input(lines, screen);
   RecordingTones tones;
-  Console console(screen, input, tones, nullptr);
+  RunConsole console(screen, input, tones, nullptr);
   ScriptedClock clock({{2026, 12, 24, 9, 30, 15, 0}});
   NotingPrinter printer_device(screen);
   RecordingSaver saver;

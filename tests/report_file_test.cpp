@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "console/report_file.h"
+#include "printer/report_file.h"
 #include "tests/run_harness.h"
 #include "tests/scratch.h"
 

@@ -2,17 +2,17 @@
 
 #include <algorithm>
 
-#include "console/console_device.h"
-#include "console/cp437.h"
-#include "console/line_reader.h"
-#include "console/printer_channel.h"
-#include "console/run_endings.h"
-#include "console/stream_screen.h"
+#include "printer/printer_channel.h"
+#include "services/cp437_codec.h"
+#include "services/play_run.h"
+#include "services/run_console.h"
+#include "terminal/line_reader.h"
+#include "terminal/stream_screen.h"
 #include "workflow/workflow.h"
 
 namespace qrv::testing {
 
-std::size_t StringSource::read(char* buffer, std::size_t size) {
+std::optional<std::size_t> StringSource::read(char* buffer, std::size_t size) {
   const std::size_t count = std::min({size, chunk_, bytes_.size() - position_});
   std::copy_n(bytes_.data() + position_, count, buffer);
   position_ += count;
@@ -44,9 +44,10 @@ PlayedRun play_run_with(const RunSetup& setup) {
   StringSink screen_bytes;
   StringSource input(setup.input);
   StreamScreen screen(screen_bytes, codec);
-  LineReader lines(input, codec);
+  ScriptedBreaks breaks;
+  LineReader lines(input, codec, breaks);
   RecordingTones tones;
-  Console console(screen, lines, tones, nullptr);
+  RunConsole console(screen, lines, tones, nullptr);
 
   std::vector<LocalTime> times{setup.time};
   times.insert(times.end(), setup.later_times.begin(), setup.later_times.end());
@@ -59,7 +60,7 @@ PlayedRun play_run_with(const RunSetup& setup) {
 
   Services services{console, printer, clock};
   PlayedRun run;
-  run.status = play_run(services, run_workflow);
+  run.status = play_run(services, setup.workflow != nullptr ? setup.workflow : run_workflow);
   run.screen = screen_bytes.bytes();
   run.printed = device.bytes;
   run.saved = saver.saved;

@@ -4,14 +4,16 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "console/byte_streams.h"
-#include "console/clock.h"
-#include "console/printer_errors.h"
-#include "console/printer_port.h"
-#include "console/report_file.h"
-#include "console/tones.h"
+#include "printer/printer_errors.h"
+#include "printer/printer_port.h"
+#include "printer/report_file.h"
+#include "services/local_clock.h"
+#include "services/tones.h"
+#include "signals/break_requests.h"
+#include "terminal/byte_streams.h"
 
 namespace qrv::testing {
 
@@ -28,7 +30,7 @@ class StringSource final : public ByteSource {
  public:
   explicit StringSource(std::string bytes, std::size_t chunk = 4096)
       : bytes_(std::move(bytes)), chunk_(chunk) {}
-  std::size_t read(char* buffer, std::size_t size) override;
+  std::optional<std::size_t> read(char* buffer, std::size_t size) override;
 
  private:
   std::string bytes_;
@@ -37,7 +39,7 @@ class StringSource final : public ByteSource {
 };
 
 // A clock that gives the times it is told, then stays at the last.
-class ScriptedClock final : public Clock {
+class ScriptedClock final : public LocalClock {
  public:
   explicit ScriptedClock(std::vector<LocalTime> times) : times_(std::move(times)) {}
   LocalTime now() const override;
@@ -74,6 +76,13 @@ class RecordingSaver final : public ReportSaver {
   std::optional<std::string> saved;
 };
 
+// Breaks asked for from outside the keyboard, when a test says so.
+class ScriptedBreaks final : public BreakRequests {
+ public:
+  bool take() override { return std::exchange(pending, false); }
+  bool pending = false;
+};
+
 class RecordingTones final : public TonePlayer {
  public:
   void play(std::string_view notes) override { played.emplace_back(notes); }
@@ -96,6 +105,7 @@ struct RunSetup {
   std::vector<LocalTime> later_times;  // clock readings after the first
   std::optional<std::size_t> printer_fails_after;
   PrinterCause printer_cause = PrinterCause::io_error;
+  void (*workflow)() = nullptr;  // the report workflow unless set
 };
 
 // Runs the workflow with `setup.input` as redirected standard input.

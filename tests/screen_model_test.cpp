@@ -3,7 +3,7 @@
 
 #include <functional>
 
-#include "console/screen_model.h"
+#include "terminal/screen_model.h"
 
 namespace qrv {
 namespace {
@@ -56,7 +56,7 @@ INSTANTIATE_TEST_SUITE_P(
         PrintCase{"ending_text_moves_with_cr_and_lf",
                   [](ScreenModel& m) { m.print_text("abc"); m.write_ending("\r\nX in Y\r\n"); },
                   {"abc", "X in Y", ""}, {2, 0}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test_case) { return std::string(test_case.param.name); });
 
 TEST(ScreenModel, ColourSevenUntilSetAndClearsInTheCurrentColour) {
   ScreenModel model;

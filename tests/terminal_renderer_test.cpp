@@ -4,7 +4,7 @@
 
 #include <random>
 
-#include "console/terminal_renderer.h"
+#include "terminal/terminal_renderer.h"
 #include "tests/ansi_interpreter.h"
 
 namespace qrv::testing {

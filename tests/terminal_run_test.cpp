@@ -10,14 +10,15 @@
 
 #include <thread>
 
-#include "console/console_device.h"
-#include "console/printer_channel.h"
-#include "console/run_endings.h"
-#include "console/terminal.h"
-#include "console/terminal_keyboard.h"
-#include "console/terminal_screen.h"
+#include "printer/printer_channel.h"
+#include "services/play_run.h"
+#include "services/run_console.h"
+#include "terminal/terminal.h"
+#include "terminal/terminal_keyboard.h"
+#include "terminal/terminal_screen.h"
 #include "tests/ansi_interpreter.h"
 #include "tests/noting_printer.h"
+#include "tests/poll_wait.h"
 #include "tests/run_harness.h"
 #include "workflow/workflow.h"
 
@@ -54,7 +55,8 @@ TerminalRun play_on_pty(const PtySetup& setup) {
   EXPECT_EQ(write(master, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
 
   std::string output;
-  std::thread drain([&master, &output, &key_at_prompt, &hang_up_at] {
+  const int run_thread = gettid();
+  std::thread drain([&master, &output, &key_at_prompt, &hang_up_at, run_thread] {
     char buffer[4096];
     bool answered = false;
     for (ssize_t count; (count = read(master, buffer, sizeof buffer)) > 0;) {
@@ -66,7 +68,7 @@ TerminalRun play_on_pty(const PtySetup& setup) {
       }
       if (!answered && !key_at_prompt.empty() &&
           output.find("Hit any key to return to system") != std::string::npos) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(900));  // after the pause
+        EXPECT_TRUE(await_polling(run_thread)) << "the run waits for the key after its pause";
         answered = write(master, key_at_prompt.data(), key_at_prompt.size()) > 0;
       }
     }
@@ -77,9 +79,11 @@ TerminalRun play_on_pty(const PtySetup& setup) {
     const Cp437Codec codec("UTF-8");
     Terminal terminal(slave, slave);
     TerminalScreen screen(terminal, codec);
-    TerminalKeyboard keyboard(terminal, codec);
+    ScriptedBreaks breaks;
+    SteadyClock steady_clock;
+    TerminalKeyboard keyboard(terminal, codec, breaks, steady_clock);
     RecordingTones tones;
-    Console console(screen, keyboard, tones, &keyboard);
+    RunConsole console(screen, keyboard, tones, &keyboard);
     ScriptedClock clock({{2026, 12, 24, 9, 30, 15, 0}});
     NotingPrinter printer_device(screen, setup.printer_unavailable);
     RecordingSaver saver;
@@ -149,6 +153,7 @@ TEST(TerminalRun, TheTerminalShowsExactlyTheModelsScreen) {
 }
 
 struct HeadingCase {
+  const char* name;
   std::string answer;
   int color;
 };
@@ -168,8 +173,9 @@ TEST_P(MenuHeadingColour, FollowsTheAnswerAtTheQuestion) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, MenuHeadingColour,
-                         ::testing::Values(HeadingCase{"y", 13}, HeadingCase{"Y", 13},
-                                           HeadingCase{"no", 15}, HeadingCase{"", 15}));
+                         ::testing::Values(HeadingCase{"y", "y", 13}, HeadingCase{"Y", "Y", 13},
+                                           HeadingCase{"no", "no", 15}, HeadingCase{"empty", "", 15}),
+                         [](const auto& test_case) { return std::string(test_case.param.name); });
 
 TEST(TerminalRun, EditingKeysShapeTheValue) {
   // Overwrite at the start, Home, Ins, Del, Left, End, Backspace, Esc, Tab.

@@ -11,6 +11,7 @@
 #include <sstream>
 #include <thread>
 
+#include "tests/poll_wait.h"
 #include "tests/scratch.h"
 #include "tests/tmux_session.h"
 
@@ -20,7 +21,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string program = QRV100_BINARY;
-const fs::path printer = TEST_PRINTER;
 
 std::string trimmed(const std::string& line) { return line.substr(0, line.find_last_not_of(' ') + 1); }
 
@@ -31,13 +31,10 @@ class TerminalTest : public ::testing::Test {
  protected:
   void SetUp() override {
     work = fresh_work_directory("qrv-terminal");
-    fs::remove(printer);
+    printer = work / PRINTER_NAME;
     std::ofstream create(printer);
   }
-  void TearDown() override {
-    fs::remove_all(work);
-    fs::remove(printer);
-  }
+  void TearDown() override { fs::remove_all(work); }
   // The program run by sh, which notes the terminal's modes before and
   // after, then stays so that the terminal can be looked at.
   std::string wrapped() const {
@@ -58,10 +55,11 @@ class TerminalTest : public ::testing::Test {
     tmux.press("Enter");
     ASSERT_TRUE(tmux.wait_for_text("Vendor Name"));
   }
-  // Keys typed before the prompt's pause are thrown away.
+  // Keys typed before the prompt's pause are thrown away: the key goes once
+  // the program waits for it.
   static void answer_closing_prompt(const TmuxSession& tmux) {
     ASSERT_TRUE(tmux.wait_for_text("Hit any key to return to system"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(900));
+    ASSERT_TRUE(await_polling(tmux.child_pid()));
     tmux.type("x");
   }
   void answer_menu_and_form(const TmuxSession& tmux) const {
@@ -74,6 +72,7 @@ class TerminalTest : public ::testing::Test {
   }
 
   fs::path work;
+  fs::path printer;  // the program's printer: "printer" in the working folder
 };
 
 TEST_F(TerminalTest, OpeningScreenAndMenuInTheirColours) {
@@ -81,7 +80,7 @@ TEST_F(TerminalTest, OpeningScreenAndMenuInTheirColours) {
   ASSERT_TRUE(tmux.wait_for_text(" (Q) Quit"));
   const auto lines = tmux.lines();
   EXPECT_EQ(lines[0], "Another Fine Product From:    Zentorra");
-  EXPECT_EQ(trimmed(lines[1]), std::string(33, ' ') + "1450 Harbor Point Drive");
+  EXPECT_EQ(trimmed(lines[1]), std::string(33, ' ') + MAKER_ADDRESS_1);
   EXPECT_EQ(lines[4], std::string(70, '='));
   EXPECT_EQ(trimmed(lines[6]), std::string(23, ' ') + "** Quorvane **");
   EXPECT_EQ(lines[8], std::string(25, ' ') + "By: Zentorra");
@@ -113,7 +112,7 @@ TEST_F(TerminalTest, OpeningScreenAndMenuInTheirColours) {
 TEST_F(TerminalTest, TheRestOfTheOpeningScreenFollowsTheSecondNote) {
   const auto started = std::chrono::steady_clock::now();
   TmuxSession tmux(wrapped());
-  ASSERT_TRUE(tmux.wait_for([](const auto& lines) { return lines[2].find("Port Ellison") != std::string::npos; }));
+  ASSERT_TRUE(tmux.wait_for([](const auto& lines) { return lines[2].find(MAKER_ADDRESS_2) != std::string::npos; }));
   EXPECT_EQ(tmux.lines()[4], "") << "the notes sound before the rest is drawn";
   ASSERT_TRUE(tmux.wait_for([](const auto& lines) { return lines[4] == std::string(70, '='); }));
   EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::microseconds(962'900));
@@ -182,7 +181,8 @@ TEST_P(MenuAfterTheQuestion, HeadingColourFollowsTheAnswer) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, MenuAfterTheQuestion,
-                         ::testing::Values(AnswerCase{"y", 13}, AnswerCase{"maybe", 15}));
+                         ::testing::Values(AnswerCase{"y", 13}, AnswerCase{"maybe", 15}),
+                         [](const auto& test_case) { return std::string(test_case.param.answer); });
 
 TEST_F(TerminalTest, EditingKeysAsTheTerminalSendsThem) {
   TmuxSession tmux(wrapped());
@@ -241,7 +241,7 @@ INSTANTIATE_TEST_SUITE_P(Signals, EndingSignal,
                                            SignalCase{"hangup", SIGHUP, "129"},
                                            SignalCase{"quit", SIGQUIT, "131"},
                                            SignalCase{"crash", SIGSEGV, "139"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test_case) { return std::string(test_case.param.name); });
 
 TEST_F(TerminalTest, InterruptFromOutsideIsTheBreakKey) {
   TmuxSession tmux(wrapped());

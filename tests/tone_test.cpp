@@ -11,13 +11,14 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <thread>
 
-#include "console/pc_speaker.h"
-#include "console/timed_tones.h"
+#include "sound/console_speaker.h"
+#include "sound/timed_tones.h"
 #include "tests/scratch.h"
 #ifdef QRV_HAVE_ALSA
-#include "console/alsa_tones.h"
+#include "sound/alsa_tones.h"
 #endif
 
 namespace qrv::testing {
@@ -28,7 +29,7 @@ using namespace std::chrono_literals;
 
 // Time moves to each deadline at once; a deadline past `gate` waits until
 // the waiter is stopped.
-class InstantClock final : public ToneClock {
+class InstantClock final : public MonotonicClock {
  public:
   explicit InstantClock(microseconds gate = microseconds::max()) : gate_(gate) {}
   time_point now() override {
@@ -196,12 +197,30 @@ void expect_the_tune(const std::vector<std::int16_t>& samples) {
 
 TEST(AlsaTones, SquareWaveOfTheTune) { expect_the_tune(square_wave(parse_tune("aca"), 44100)); }
 
+// HOME pointed at `home` while it lives, then as it was.
+class HomeFolder {
+ public:
+  explicit HomeFolder(const std::filesystem::path& home) {
+    if (const char* before = std::getenv("HOME")) before_ = before;
+    setenv("HOME", home.c_str(), 1);
+  }
+  ~HomeFolder() {
+    if (before_) setenv("HOME", before_->c_str(), 1);
+    else unsetenv("HOME");
+  }
+  HomeFolder(const HomeFolder&) = delete;
+  HomeFolder& operator=(const HomeFolder&) = delete;
+
+ private:
+  std::optional<std::string> before_;
+};
+
 TEST(AlsaTones, TheTuneReachesTheDefaultDevice) {
   const auto home = fresh_work_directory("qrv-alsa");
   const auto wav = home / "tune.wav";
   std::ofstream(home / ".asoundrc") << "pcm.!default { type file slave.pcm \"null\" file \"" << wav.string()
                                     << "\" format \"wav\" }\n";
-  setenv("HOME", home.c_str(), 1);
+  const HomeFolder home_for_alsa(home);
   auto pcm = AlsaPcm::open("default");
   ASSERT_NE(pcm, nullptr);
   ASSERT_EQ(pcm->rate(), 44100u);

@@ -1,6 +1,7 @@
 // Whole runs played in-process: what the clerk sees and what the printer gets.
 #include <gtest/gtest.h>
 
+#include "services/printer.h"
 #include "tests/run_harness.h"
 
 namespace qrv::testing {
@@ -86,8 +87,8 @@ TEST(WholeRun, ScreenTextOfOneReport) {
   const PlayedRun run = play_run_with_input(report_input("2", sample_values(), "N"));
   const std::vector<std::string> expected = {
       "Another Fine Product From:    Zentorra",
-      "                                 1450 Harbor Point Drive        ",
-      "                              Port Ellison, Oregon 97355",
+      std::string(33, ' ') + MAKER_ADDRESS_1 + std::string(8, ' '),
+      std::string(30, ' ') + MAKER_ADDRESS_2,
       "      ",
       std::string(70, '='),
       "",
@@ -143,6 +144,7 @@ TEST(WholeRun, ScreenTextOfOneReport) {
 // Where a long value lands on paper: the label's line, then the value's own
 // lines, each of at most 80 characters.
 struct LongValueCase {
+  const char* name;
   std::size_t field;
   std::size_t length;
   std::vector<std::size_t> line_lengths;  // from the label's line on
@@ -168,15 +170,16 @@ TEST_P(LongValue, BreaksAsTheEightyColumnRuleSays) {
 
 INSTANTIATE_TEST_SUITE_P(
     Fields, LongValue,
-    ::testing::Values(LongValueCase{0, 52, {79, 0}},
-                      LongValueCase{0, 53, {80, 0, 0}},
-                      LongValueCase{0, 54, {27, 54, 0}},
-                      LongValueCase{0, 255, {27, 80, 80, 80, 15, 0}},
-                      LongValueCase{12, 53, {80, 0, 0}},
-                      LongValueCase{13, 72, {79, 23}},
-                      LongValueCase{13, 73, {80, 0, 23}},
-                      LongValueCase{13, 74, {7, 74, 23}},
-                      LongValueCase{14, 73, {80, 0, 0}}));
+    ::testing::Values(LongValueCase{"field_52", 0, 52, {79, 0}},
+                      LongValueCase{"field_53_ends_at_column_80", 0, 53, {80, 0, 0}},
+                      LongValueCase{"field_54_starts_below", 0, 54, {27, 54, 0}},
+                      LongValueCase{"field_255", 0, 255, {27, 80, 80, 80, 15, 0}},
+                      LongValueCase{"amount_53", 12, 53, {80, 0, 0}},
+                      LongValueCase{"first_copy_72", 13, 72, {79, 23}},
+                      LongValueCase{"first_copy_73", 13, 73, {80, 0, 23}},
+                      LongValueCase{"first_copy_74", 13, 74, {7, 74, 23}},
+                      LongValueCase{"second_copy_73", 14, 73, {80, 0, 0}}),
+    [](const auto& test_case) { return std::string(test_case.param.name); });
 
 TEST(WholeRun, EmptyFieldsPrintTheirLabelsAlone) {
   const PlayedRun run = play_run_with_input(report_input("1", std::vector<std::string>(15), "n"));
@@ -197,6 +200,7 @@ TEST(WholeRun, ValuesKeepSpacesPunctuationAndCase) {
 }
 
 struct KindCase {
+  const char* name;
   std::string answer;
   std::string title;
 };
@@ -209,10 +213,11 @@ TEST_P(TypedKind, PrintsUpperCasedInTheTitle) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, TypedKind,
-                         ::testing::Values(KindCase{"1", "VISIBLE"}, KindCase{"2", "CONCEALED"},
-                                           KindCase{" 1", " 1"}, KindCase{"3", "3"},
-                                           KindCase{"water", "WATER"}, KindCase{"quit", "QUIT"},
-                                           KindCase{"Crushed-é", "CRUSHED-\x82"}));
+                         ::testing::Values(KindCase{"one", "1", "VISIBLE"}, KindCase{"two", "2", "CONCEALED"},
+                                           KindCase{"space_one", " 1", " 1"}, KindCase{"three", "3", "3"},
+                                           KindCase{"water", "water", "WATER"}, KindCase{"quit", "quit", "QUIT"},
+                                           KindCase{"accented", "Crushed-é", "CRUSHED-\x82"}),
+                         [](const auto& test_case) { return std::string(test_case.param.name); });
 
 TEST(WholeRun, QuitAtTheMenuEndsAtOnceWithNothingPrinted) {
   for (const std::string quit : {"q", "Q"}) {
@@ -234,6 +239,7 @@ TEST(WholeRun, EmptyMenuAnswerShowsTheMenuAgainBelow) {
 }
 
 struct AnswerCase {
+  const char* name;
   std::string answer;
   bool ends;
 };
@@ -250,11 +256,12 @@ TEST_P(QuestionAnswer, EndsOnlyOnNOrNElseAsksAgain) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, QuestionAnswer,
-                         ::testing::Values(AnswerCase{"n", true}, AnswerCase{"N", true},
-                                           AnswerCase{"y", false}, AnswerCase{"Y", false},
-                                           AnswerCase{"no", false}, AnswerCase{"No", false},
-                                           AnswerCase{"", false}, AnswerCase{" n", false},
-                                           AnswerCase{"yes", false}));
+                         ::testing::Values(AnswerCase{"n", "n", true}, AnswerCase{"N", "N", true},
+                                           AnswerCase{"y", "y", false}, AnswerCase{"Y", "Y", false},
+                                           AnswerCase{"no", "no", false}, AnswerCase{"No", "No", false},
+                                           AnswerCase{"empty", "", false}, AnswerCase{"space_n", " n", false},
+                                           AnswerCase{"yes", "yes", false}),
+                         [](const auto& test_case) { return std::string(test_case.param.name); });
 
 TEST(WholeRun, SecondReportAsksEveryFieldAgain) {
   std::vector<std::string> second(15);
@@ -327,6 +334,23 @@ TEST(WholeRun, PrinterUnavailableAtTheFirstByte) {
             std::string::npos);
   ASSERT_TRUE(run.saved.has_value());
   EXPECT_EQ(crlf_lines(*run.saved).size(), 132u);
+}
+
+// A run may end straight from the printer, with no screen call between:
+// a printer failure still ends it with the failure report.
+TEST(WholeRun, QuitRightAfterAPrinterFailureStillReportsIt) {
+  RunSetup setup;
+  setup.printer_fails_after = 0;
+  setup.printer_cause = PrinterCause::out_of_paper;
+  setup.workflow = [] {
+    printer_line("printed before the end");
+    end_run();
+  };
+  const PlayedRun run = play_run_with(setup);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.screen.find("\r\nOut of paper in module QRV100   at address "), std::string::npos) << run.screen;
+  EXPECT_EQ(run.saved, "printed before the end\r\n");
+  EXPECT_GE(run.printer_closes, 1);
 }
 
 }  // namespace

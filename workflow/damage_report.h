@@ -5,7 +5,7 @@
 #include <array>
 #include <string_view>
 
-#include "console/text.h"
+#include "services/text.h"
 
 namespace qrv {
 

@@ -1,4 +1,4 @@
-#include "console/console.h"
+#include "services/console.h"
 #include "workflow/workflow.h"
 
 namespace qrv {

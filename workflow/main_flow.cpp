@@ -1,5 +1,5 @@
-#include "console/console.h"
-#include "console/printer.h"
+#include "services/console.h"
+#include "services/printer.h"
 #include "workflow/maker_address.h"
 #include "workflow/workflow.h"
 

@@ -1,7 +1,7 @@
 // The maker's address lines on the opening screen, a build setting.
 #pragma once
 
-#include "console/text.h"
+#include "services/text.h"
 
 namespace qrv {
 

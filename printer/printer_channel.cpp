@@ -1,0 +1,51 @@
+#include "printer/printer_channel.h"
+
+#include "services/run_outcomes.h"
+
+namespace qrv {
+
+void PrinterChannel::print(std::string_view item, bool end_line, CallSite site) {
+  std::string bytes;
+  if (column_ != 0 && item.size() > static_cast<std::size_t>(printer_width - column_)) {
+    bytes += "\r\n";
+    column_ = 0;
+  }
+  auto put = [&](char byte) {
+    bytes += byte;
+    if (byte == '\r') column_ = 0;
+    if (static_cast<unsigned char>(byte) < 0x20) return;
+    if (++column_ == printer_width) {
+      bytes += "\r\n";
+      column_ = 0;
+    }
+  };
+  for (const char byte : item) put(byte);
+  if (end_line) {
+    put('\r');
+    put('\n');
+  }
+  send(bytes, site);
+}
+
+void PrinterChannel::send(const std::string& bytes, CallSite site) {
+  report_bytes_ += bytes;
+  if (failure_ || bytes.empty()) return;  // an empty item is no byte: the device stays closed
+  try {
+    port_.write(bytes);
+  } catch (const PrinterFault& fault) {
+    failure_ = Failure{fault.cause, site};
+    port_.close();
+  }
+}
+
+void PrinterChannel::end_report() {
+  if (failure_) {
+    const std::string note = saver_.save(report_bytes_);
+    throw RunFailure{std::string(message_of(failure_->cause)), failure_->site, note};
+  }
+  report_bytes_.clear();
+}
+
+void PrinterChannel::close() { port_.close(); }
+
+}  // namespace qrv

@@ -1,0 +1,55 @@
+#include "printer/printer_device.h"
+
+#include <linux/lp.h>
+
+#include <cerrno>
+
+#include "printer/printer_errors.h"
+
+namespace qrv {
+
+void PrinterDevice::open_device() {
+  const int fd = system_.open_device(path_.c_str());
+  if (fd < 0) throw PrinterFault{cause_of_open_error(-fd)};
+  fd_ = fd;
+  driver_ = system_.driver_of(fd_);
+  if (driver_ == PrinterDriver::other) return;
+  // The parallel driver keeps its flags after close: note them to restore.
+  if (driver_ == PrinterDriver::parallel) saved_flags_ = system_.flags_of(fd_);
+  system_.set_abort_on_error(fd_, true);
+}
+
+void PrinterDevice::write(std::string_view bytes) {
+  if (fd_ < 0) open_device();
+  auto last_progress = clock_.now();
+  while (!bytes.empty()) {
+    const long written = system_.write_some(fd_, bytes.data(), bytes.size());
+    if (written > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(written));
+      last_progress = clock_.now();
+      continue;
+    }
+    const int error = written == 0 ? EAGAIN : static_cast<int>(-written);
+    if (error == EINTR) continue;
+    if (error != EAGAIN) fail_write(error);
+    if (clock_.now() - last_progress >= timeout_) throw PrinterFault{PrinterCause::not_ready};
+    system_.wait_writable(fd_, std::chrono::milliseconds(100));
+  }
+}
+
+void PrinterDevice::fail_write(int error) {
+  std::optional<int> status;
+  if (driver_ != PrinterDriver::other) status = system_.status_of(fd_);
+  throw PrinterFault{cause_of_write_error(error, status)};
+}
+
+void PrinterDevice::close() {
+  if (fd_ < 0) return;
+  if (saved_flags_) system_.set_abort_on_error(fd_, (*saved_flags_ & LP_ABORT) != 0);
+  system_.close_device(fd_);
+  fd_ = -1;
+  saved_flags_.reset();
+  driver_ = PrinterDriver::other;
+}
+
+}  // namespace qrv

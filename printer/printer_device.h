@@ -1,0 +1,41 @@
+// The printer's device file: opened by the first byte, written without
+// blocking, so a printer that takes nothing for the timeout is reported as
+// not ready instead of hanging the run.
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+
+#include "printer/printer_port.h"
+#include "printer/printer_system.h"
+#include "services/monotonic_clock.h"
+
+namespace qrv {
+
+class PrinterDevice final : public PrinterPort {
+ public:
+  PrinterDevice(std::string path, std::chrono::seconds timeout, PrinterSystem& system,
+                MonotonicClock& clock)
+      : path_(std::move(path)), timeout_(timeout), system_(system), clock_(clock) {}
+  ~PrinterDevice() override { close(); }
+  PrinterDevice(const PrinterDevice&) = delete;
+  PrinterDevice& operator=(const PrinterDevice&) = delete;
+
+  void write(std::string_view bytes) override;
+  void close() override;
+
+ private:
+  void open_device();
+  [[noreturn]] void fail_write(int error);
+
+  std::string path_;
+  std::chrono::seconds timeout_;
+  PrinterSystem& system_;
+  MonotonicClock& clock_;
+  int fd_ = -1;
+  PrinterDriver driver_ = PrinterDriver::other;
+  std::optional<int> saved_flags_;
+};
+
+}  // namespace qrv

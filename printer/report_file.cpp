@@ -1,0 +1,56 @@
+#include "printer/report_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace qrv {
+
+namespace {
+
+std::string file_name(const LocalTime& time, int copy) {
+  char name[64];
+  std::snprintf(name, sizeof name, "damage-report-%04d%02d%02d-%02d%02d%02d", time.year,
+                time.month, time.day, time.hour, time.minute, time.second);
+  std::string result = name;
+  if (copy > 1) result += "-" + std::to_string(copy);
+  return result + ".prn";
+}
+
+bool write_all(int fd, const std::string& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    done += static_cast<std::size_t>(written);
+  }
+  return fsync(fd) == 0;
+}
+
+}  // namespace
+
+std::string ReportFile::save(const std::string& bytes) {
+  const LocalTime time = clock_.now();
+  for (int copy = 1;; ++copy) {
+    const std::string name = file_name(time, copy);
+    const std::string path = directory_ + "/" + name;
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+    if (fd < 0 && errno == EEXIST) continue;
+    if (fd < 0) return std::string("Report could not be saved: ") + std::strerror(errno);
+    const bool written = write_all(fd, bytes);
+    const int write_error = errno;
+    const bool closed = ::close(fd) == 0;
+    if (written && closed) return "Report saved to " + name;
+    unlink(path.c_str());  // a partial report would print wrongly
+    return std::string("Report could not be saved: ") +
+           std::strerror(written ? errno : write_error);
+  }
+}
+
+}  // namespace qrv

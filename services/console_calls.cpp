@@ -1,0 +1,47 @@
+#include "services/console.h"
+
+#include "services/run_outcomes.h"
+#include "services/run_services.h"
+
+namespace qrv {
+
+namespace {
+
+// A screen or keyboard operation: the report being printed is complete.
+template <typename Operation>
+auto on_screen(CallSite site, Operation operation) {
+  end_printed_report();
+  return on_console(site, operation);
+}
+
+}  // namespace
+
+void clear_screen(CallSite site) {
+  on_screen(site, [](RunConsole& console) { console.clear_screen(); });
+}
+
+void set_color(int color, CallSite site) {
+  on_screen(site, [color](RunConsole& console) { console.set_color(color); });
+}
+
+void print_text(const Text& text, CallSite site) {
+  on_screen(site, [&text](RunConsole& console) { console.print_text(text); });
+}
+
+void print_line(const Text& text, CallSite site) {
+  on_screen(site, [&text](RunConsole& console) { console.print_line(text); });
+}
+
+Text read_line(const Text& prompt, bool stay_on_line, CallSite site) {
+  return on_screen(site, [&](RunConsole& console) { return console.read_line(prompt, stay_on_line); });
+}
+
+void play_tones(std::string_view notes, CallSite site) {
+  on_screen(site, [notes](RunConsole& console) { console.play_tones(notes); });
+}
+
+Text date_text() { return format_date(ServicesInUse::current().clock.now()); }
+
+Text time_text() { return format_time(ServicesInUse::current().clock.now()); }
+
+}  // namespace qrv

@@ -1,0 +1,40 @@
+// Conversion between the PC character set held inside and the encoding of
+// the world outside (the locale's, UTF-8 nearly everywhere).
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "services/text.h"
+
+namespace qrv {
+
+class Cp437Codec {
+ public:
+  // `codeset` as iconv names it ("UTF-8", "ISO-8859-1", ...).
+  explicit Cp437Codec(const std::string& codeset);
+  // The codec of the current locale (set with setlocale before); a plain
+  // ASCII locale is taken as UTF-8, its superset.
+  static Cp437Codec for_locale();
+
+  // PC text to outside bytes; bytes below 0x20 pass unchanged, a character
+  // the outside encoding lacks shows as "?".
+  std::string to_outside(std::string_view text) const;
+  // The PC byte for one outside character, if the PC set has it.
+  std::optional<char> to_pc(std::string_view outside_character) const;
+  // Outside text to PC text, "?" for what the PC set lacks.
+  Text to_pc_text(std::string_view outside) const;
+  // Bytes in one outside character that starts with `lead` (1 unless UTF-8).
+  std::size_t character_length(unsigned char lead) const;
+
+ private:
+  bool utf8_ = false;
+  std::array<std::string, 256> outside_of_{};
+  std::unordered_map<std::string, char> pc_of_;
+};
+
+}  // namespace qrv

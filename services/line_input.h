@@ -1,0 +1,25 @@
+// The input side of the console: where typed lines come from.
+#pragma once
+
+#include "services/screen.h"
+#include "services/text.h"
+
+namespace qrv {
+
+class LineInput {
+ public:
+  virtual ~LineInput() = default;
+  // One line, echoed on `screen`; throws BreakKey on the break key and
+  // DeviceFailure at the end of the input.
+  virtual Text read_value(Screen& screen) = 0;
+};
+
+// The keyboard of a console, for the closing prompt.
+class KeyWait {
+ public:
+  virtual ~KeyWait() = default;
+  // Throws away what was typed ahead, then waits for one key (not echoed).
+  virtual void await_any_key() = 0;
+};
+
+}  // namespace qrv

@@ -1,0 +1,19 @@
+// Playing a run to its end: whichever way it ends, the printer is closed,
+// the ending shown and the console given back; the result is the exit
+// status.
+#pragma once
+
+#include "services/run_outcomes.h"
+#include "services/run_services.h"
+
+namespace qrv {
+
+// The failure report's bytes: CR LF, the message, the module and the
+// failed call's address, CR LF, then the saved-report line if any.
+Text failure_report_text(const RunFailure& failure);
+
+// Runs `workflow` on `services`: 0 after end_run or the break key, 1 after
+// a failure.
+int play_run(Services& services, void (*workflow)());
+
+}  // namespace qrv

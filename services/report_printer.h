@@ -1,0 +1,23 @@
+// The run's printer as the service calls reach it.
+#pragma once
+
+#include <string_view>
+
+#include "services/call_site.h"
+
+namespace qrv {
+
+class ReportPrinter {
+ public:
+  virtual ~ReportPrinter() = default;
+  // One item; with `end_line`, CR LF follows it. A failure of the printer is
+  // kept until the report ends.
+  virtual void print(std::string_view item, bool end_line, CallSite site) = 0;
+  // The report being printed is complete; throws RunFailure if the printer
+  // failed on it.
+  virtual void end_report() = 0;
+  // Closes the printer if it is open; sends nothing.
+  virtual void close() = 0;
+};
+
+}  // namespace qrv

@@ -1,0 +1,48 @@
+// The services of one run, reached by the workflow's service calls.
+#pragma once
+
+#include "services/local_clock.h"
+#include "services/report_printer.h"
+#include "services/run_console.h"
+#include "services/run_outcomes.h"
+
+namespace qrv {
+
+struct Services {
+  RunConsole& console;
+  ReportPrinter& printer;
+  const LocalClock& clock;
+};
+
+// Makes `services` the ones the service calls use, while it lives.
+class ServicesInUse {
+ public:
+  explicit ServicesInUse(Services& services);
+  ~ServicesInUse();
+  ServicesInUse(const ServicesInUse&) = delete;
+  ServicesInUse& operator=(const ServicesInUse&) = delete;
+
+  static Services& current();
+
+ private:
+  Services* previous_;
+};
+
+// The report being printed is complete once the workflow turns from the
+// printer to anything else: any console call, or the end of the run. Every
+// such path takes this step first, so a printer failure is never skipped.
+void end_printed_report();
+
+// Runs `operation` on the run's console; a device failure becomes the
+// run's failure at `site`.
+template <typename Operation>
+auto on_console(CallSite site, Operation operation) {
+  Services& services = ServicesInUse::current();
+  try {
+    return operation(services.console);
+  } catch (const DeviceFailure& failure) {
+    throw RunFailure{failure.message, site, {}};
+  }
+}
+
+}  // namespace qrv

@@ -1,0 +1,54 @@
+// The tune through the sound card (ALSA's default device) as a square wave,
+// which sounds like the PC speaker, for machines that have no PC speaker.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <stop_token>
+#include <thread>
+#include <vector>
+
+#include "services/monotonic_clock.h"
+#include "services/tones.h"
+#include "sound/tone_schedule.h"
+
+namespace qrv {
+
+// The tune's samples: 16-bit mono at `rate` frames a second.
+std::vector<std::int16_t> square_wave(const std::vector<Tone>& tune, unsigned rate);
+
+// An open playback device.
+class AlsaPcm {
+ public:
+  // nullptr when the device does not open (no card, no permission); ALSA's
+  // own messages are kept off the screen.
+  static std::unique_ptr<AlsaPcm> open(const char* device);
+  ~AlsaPcm();
+  AlsaPcm(const AlsaPcm&) = delete;
+  AlsaPcm& operator=(const AlsaPcm&) = delete;
+
+  unsigned rate() const { return rate_; }
+  // Plays `samples` to their end, or until a stop is requested (then what
+  // is still queued is dropped).
+  void play(const std::vector<std::int16_t>& samples, std::stop_token stop);
+
+ private:
+  AlsaPcm(void* pcm, unsigned rate) : pcm_(pcm), rate_(rate) {}
+  void* pcm_;
+  unsigned rate_;
+};
+
+class AlsaTonePlayer final : public TonePlayer {
+ public:
+  AlsaTonePlayer(std::unique_ptr<AlsaPcm> pcm, MonotonicClock& clock) : pcm_(std::move(pcm)), clock_(clock) {}
+  ~AlsaTonePlayer() override;
+
+  void play(std::string_view notes) override;
+
+ private:
+  std::unique_ptr<AlsaPcm> pcm_;
+  MonotonicClock& clock_;
+  std::jthread stream_;
+};
+
+}  // namespace qrv

@@ -1,0 +1,29 @@
+#include "terminal/byte_streams.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "services/run_outcomes.h"
+
+namespace qrv {
+
+void FdSink::write(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(fd_, bytes.data(), bytes.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      throw DeviceFailure{device_io_error};
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+}
+
+std::optional<std::size_t> FdSource::read(char* buffer, std::size_t size) {
+  const ssize_t count = ::read(fd_, buffer, size);
+  if (count >= 0) return static_cast<std::size_t>(count);
+  if (errno == EINTR) return std::nullopt;
+  throw DeviceFailure{device_io_error};
+}
+
+}  // namespace qrv

@@ -1,0 +1,43 @@
+// Plain byte input and output on file descriptors.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string_view>
+
+namespace qrv {
+
+class ByteSink {
+ public:
+  virtual ~ByteSink() = default;
+  // Writes all bytes or throws DeviceFailure.
+  virtual void write(std::string_view bytes) = 0;
+};
+
+class ByteSource {
+ public:
+  virtual ~ByteSource() = default;
+  // Up to `size` bytes into `buffer`; 0 at the end of the input, nullopt
+  // when a signal interrupted the wait. Throws DeviceFailure on an error.
+  virtual std::optional<std::size_t> read(char* buffer, std::size_t size) = 0;
+};
+
+class FdSink final : public ByteSink {
+ public:
+  explicit FdSink(int fd) : fd_(fd) {}
+  void write(std::string_view bytes) override;
+
+ private:
+  int fd_;
+};
+
+class FdSource final : public ByteSource {
+ public:
+  explicit FdSource(int fd) : fd_(fd) {}
+  std::optional<std::size_t> read(char* buffer, std::size_t size) override;
+
+ private:
+  int fd_;
+};
+
+}  // namespace qrv

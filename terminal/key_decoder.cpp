@@ -1,0 +1,142 @@
+#include "terminal/key_decoder.h"
+
+namespace qrv {
+
+namespace {
+
+constexpr char escape = '\x1b';
+
+bool is_csi_final(unsigned char byte) { return byte >= 0x40 && byte <= 0x7E; }
+
+std::optional<KeyKind> control_key(unsigned char byte) {
+  switch (byte) {
+    case '\r': case '\n': return KeyKind::enter;
+    case 0x7F: case 0x08: return KeyKind::backspace;
+    case '\t': return KeyKind::tab;
+    case 0x03: return KeyKind::break_key;
+    case 0x1A: return KeyKind::suspend;
+    default: return std::nullopt;
+  }
+}
+
+// The key of "ESC [ <number> ~"; modifiers after ";" do not change it.
+std::optional<KeyKind> tilde_key(int number) {
+  switch (number) {
+    case 1: case 7: return KeyKind::home;
+    case 2: return KeyKind::insert;
+    case 3: return KeyKind::del;
+    case 4: case 8: return KeyKind::end;
+    default: return std::nullopt;
+  }
+}
+
+// The key of "ESC [ ... <final>" or "ESC O <final>".
+std::optional<KeyKind> final_key(char final) {
+  switch (final) {
+    case 'C': return KeyKind::right;
+    case 'D': return KeyKind::left;
+    case 'H': return KeyKind::home;
+    case 'F': return KeyKind::end;
+    default: return std::nullopt;  // up, down, function keys, ...
+  }
+}
+
+}  // namespace
+
+std::vector<Key> KeyDecoder::feed(std::string_view bytes, time_point now) {
+  std::vector<Key> keys = expire(now);
+  for (const char byte : bytes) {
+    if (byte == escape && (state_ == State::ground || state_ == State::escape)) escape_time_ = now;
+    take(byte, keys);
+  }
+  return keys;
+}
+
+std::optional<KeyDecoder::time_point> KeyDecoder::deadline() const {
+  if (state_ != State::escape) return std::nullopt;
+  return escape_time_ + escape_wait;
+}
+
+std::vector<Key> KeyDecoder::expire(time_point now) {
+  std::vector<Key> keys;
+  if (state_ == State::escape && now >= escape_time_ + escape_wait) {
+    keys.push_back(Key{KeyKind::escape});
+    state_ = State::ground;
+  }
+  return keys;
+}
+
+void KeyDecoder::take(char byte, std::vector<Key>& keys) {
+  const auto value = static_cast<unsigned char>(byte);
+  switch (state_) {
+    case State::ground:
+      break;
+    case State::escape:
+      if (byte == '[') { state_ = State::csi; pending_.clear(); return; }
+      if (byte == 'O') { state_ = State::ss3; return; }
+      if (byte == escape) { keys.push_back(Key{KeyKind::escape}); return; }  // the first was alone
+      state_ = State::ground;  // Alt with a key: not an editing key
+      return;
+    case State::csi:
+      if (pending_.empty() && byte == '[') { state_ = State::linux_function; return; }
+      if (is_csi_final(value)) {
+        state_ = State::ground;
+        finish_csi(byte, keys);
+        return;
+      }
+      if (value < 0x20 || value > 0x7E) state_ = State::ground;  // broken: drop it
+      else if (pending_.size() < 32) pending_ += byte;
+      return;
+    case State::ss3:
+    case State::linux_function:  // "ESC [ [ A" .. "ESC [ [ E": F1-F5
+      if (state_ == State::ss3) {
+        if (auto kind = final_key(byte)) keys.push_back(Key{*kind});
+      }
+      state_ = State::ground;
+      return;
+    case State::utf8:
+      if ((value & 0xC0) == 0x80) {
+        pending_ += byte;
+        if (pending_.size() < utf8_length_) return;
+        const auto pc = codec_.to_pc(pending_);
+        keys.push_back(pc ? Key{KeyKind::character, *pc} : Key{KeyKind::refused});
+        state_ = State::ground;
+        return;
+      }
+      keys.push_back(Key{KeyKind::refused});  // cut short: the byte starts anew
+      state_ = State::ground;
+      break;
+  }
+
+  const bool line_feed_after_cr = after_cr_ && byte == '\n';
+  after_cr_ = byte == '\r';
+  if (line_feed_after_cr) return;
+  if (byte == escape) { state_ = State::escape; return; }
+  if (value < 0x20 || value == 0x7F) {
+    if (auto kind = control_key(value)) keys.push_back(Key{*kind});
+    return;
+  }
+  utf8_length_ = codec_.character_length(value);
+  if (utf8_length_ > 1) {
+    pending_.assign(1, byte);
+    state_ = State::utf8;
+    return;
+  }
+  const auto pc = codec_.to_pc(std::string_view(&byte, 1));
+  keys.push_back(pc ? Key{KeyKind::character, *pc} : Key{KeyKind::refused});
+}
+
+void KeyDecoder::finish_csi(char final, std::vector<Key>& keys) {
+  if (final == '~') {
+    int number = 0;
+    for (const char c : pending_) {
+      if (c < '0' || c > '9' || number > 9999) break;  // no key has a longer number
+      number = number * 10 + (c - '0');
+    }
+    if (auto kind = tilde_key(number)) keys.push_back(Key{*kind});
+    return;
+  }
+  if (auto kind = final_key(final)) keys.push_back(Key{*kind});
+}
+
+}  // namespace qrv

@@ -1,0 +1,44 @@
+// Keys from the bytes terminals send: xterm (normal and application cursor
+// mode), the Linux console, rxvt, tmux and screen. Incremental, so a
+// sequence may arrive split across reads; a lone Esc is known only after a
+// pause, decided by the caller's clock.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "services/cp437_codec.h"
+#include "services/monotonic_clock.h"
+#include "terminal/keys.h"
+
+namespace qrv {
+
+class KeyDecoder {
+ public:
+  using time_point = MonotonicClock::time_point;
+  static constexpr std::chrono::milliseconds escape_wait{50};
+
+  explicit KeyDecoder(const Cp437Codec& codec) : codec_(codec) {}
+
+  // Keys completed by `bytes`, which arrived at `now`.
+  std::vector<Key> feed(std::string_view bytes, time_point now);
+  // When a lone Esc would be decided, if one is pending.
+  std::optional<time_point> deadline() const;
+  // Keys decided by the time `now`: a lone Esc once its pause has passed.
+  std::vector<Key> expire(time_point now);
+
+ private:
+  enum class State { ground, escape, csi, ss3, linux_function, utf8 };
+  void take(char byte, std::vector<Key>& keys);
+  void finish_csi(char final, std::vector<Key>& keys);
+
+  const Cp437Codec& codec_;
+  State state_ = State::ground;
+  std::string pending_;
+  std::size_t utf8_length_ = 0;
+  time_point escape_time_{};
+  bool after_cr_ = false;
+};
+
+}  // namespace qrv

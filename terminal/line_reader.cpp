@@ -1,0 +1,78 @@
+#include "terminal/line_reader.h"
+
+#include "services/run_outcomes.h"
+
+namespace qrv {
+
+LineReader::LineReader(ByteSource& source, const Cp437Codec& codec, BreakRequests& breaks)
+    : source_(source), codec_(codec), breaks_(breaks) {}
+
+bool LineReader::next_byte(char& byte) {
+  if (position_ == buffer_.size()) {
+    buffer_.resize(4096);
+    std::optional<std::size_t> count;
+    while (!(count = source_.read(buffer_.data(), buffer_.size())))
+      if (breaks_.take()) throw BreakKey{};  // SIGINT while waiting for input
+    buffer_.resize(*count);
+    position_ = 0;
+    if (buffer_.empty()) return false;
+  }
+  byte = buffer_[position_++];
+  return true;
+}
+
+void LineReader::add_character(Text& line, std::string_view character) const {
+  if (line.size() >= line_limit) return;
+  const auto lead = static_cast<unsigned char>(character.front());
+  if (lead == '\t') {
+    line.append(std::min(8 - line.size() % 8, line_limit - line.size()), ' ');
+  } else if (lead >= 0x20 && lead != 0x7F) {
+    line += codec_.to_pc(character).value_or('?');
+  }
+}
+
+Text LineReader::next_line() {
+  Text line;
+  std::string character;
+  std::size_t character_length = 0;
+  bool any_byte = false;
+  char byte;
+  while (next_byte(byte)) {
+    if (skip_line_feed_) {
+      skip_line_feed_ = false;
+      if (byte == '\n') continue;
+    }
+    any_byte = true;
+    if (byte == '\r' || byte == '\n') {
+      skip_line_feed_ = byte == '\r';
+      if (!character.empty()) add_character(line, character);
+      return line;
+    }
+    const bool continuation = (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
+    if (!character.empty() && !continuation) {  // a sequence cut short
+      add_character(line, character);
+      character.clear();
+    }
+    if (character.empty()) character_length = codec_.character_length(static_cast<unsigned char>(byte));
+    character += byte;
+    if (character.size() == character_length) {
+      add_character(line, character);
+      character.clear();
+    }
+  }
+  if (!character.empty()) add_character(line, character);
+  if (!any_byte) throw DeviceFailure{"Input past end of file"};
+  return line;
+}
+
+Text LineReader::read_value(Screen& screen) {
+  if (breaks_.take()) {
+    screen.end_edit({}, 0);
+    throw BreakKey{};
+  }
+  const Text value = next_line();
+  screen.end_edit(value, value.size());
+  return value;
+}
+
+}  // namespace qrv

@@ -1,0 +1,38 @@
+// Lines from redirected standard input: LF, CR LF or CR end a line.
+#pragma once
+
+#include <string>
+
+#include "services/cp437_codec.h"
+#include "services/line_input.h"
+#include "signals/break_requests.h"
+#include "terminal/byte_streams.h"
+
+namespace qrv {
+
+class LineReader final : public LineInput {
+ public:
+  LineReader(ByteSource& source, const Cp437Codec& codec, BreakRequests& breaks);
+
+  // The next line in the PC set: a Tab becomes spaces to the next multiple
+  // of 8, other control bytes are dropped, a character the PC set lacks
+  // becomes "?", and only the first 255 characters are kept.
+  // "Input past end of file" once the input has ended.
+  Text next_line();
+  // The next line, shown on `screen` as if typed; throws BreakKey for a
+  // break asked for while the run printed, drew or waited for the line.
+  Text read_value(Screen& screen) override;
+
+ private:
+  bool next_byte(char& byte);
+  void add_character(Text& line, std::string_view character) const;
+
+  ByteSource& source_;
+  const Cp437Codec& codec_;
+  BreakRequests& breaks_;
+  std::string buffer_;
+  std::size_t position_ = 0;
+  bool skip_line_feed_ = false;
+};
+
+}  // namespace qrv

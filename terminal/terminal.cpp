@@ -1,0 +1,177 @@
+#include "terminal/terminal.h"
+
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+
+#include "services/run_outcomes.h"
+#include "signals/run_signals.h"
+
+namespace qrv {
+
+namespace {
+
+// Shared with the signal handlers, so plain data and async-signal-safe calls.
+struct Shared {
+  int mode_fd = -1;  // the descriptor whose modes were changed
+  int screen_fd = -1;
+  termios saved{};
+  termios active{};
+  volatile std::sig_atomic_t changed = 0;
+  char give_back[128] = {};
+  volatile std::sig_atomic_t give_back_length = 0;
+  volatile std::sig_atomic_t redraw = 0;
+} shared;
+
+void leave_terminal() {
+  if (!shared.changed) return;
+  shared.changed = 0;
+  tcsetattr(shared.mode_fd, TCSADRAIN, &shared.saved);
+  if (shared.screen_fd >= 0 && shared.give_back_length > 0)
+    [[maybe_unused]] const auto ignored =
+        ::write(shared.screen_fd, shared.give_back, static_cast<std::size_t>(shared.give_back_length));
+}
+
+void enter_terminal() {
+  if (shared.mode_fd < 0) return;
+  tcsetattr(shared.mode_fd, TCSADRAIN, &shared.active);
+  shared.changed = 1;
+}
+
+void on_stop(int);
+
+void install(int signal_number, void (*handler)(int)) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(signal_number, &action, nullptr);
+}
+
+void on_stop(int) {
+  const bool was_changed = shared.changed;
+  run_signal_cleanups();  // the speaker silent and the terminal the shell's while stopped
+  std::signal(SIGTSTP, SIG_DFL);
+  raise(SIGTSTP);
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &stop, nullptr);  // stops here until continued
+  install(SIGTSTP, on_stop);
+  if (was_changed) enter_terminal();
+  shared.redraw = 1;
+  wake_from_signal();
+}
+
+void on_continue(int) {
+  enter_terminal();
+  shared.redraw = 1;
+  wake_from_signal();
+}
+
+void on_resize(int) {
+  shared.redraw = 1;
+  wake_from_signal();
+}
+
+}  // namespace
+
+Terminal::Terminal(int keyboard_fd, int screen_fd) : keyboard_fd_(keyboard_fd), screen_fd_(screen_fd) {
+  shared.screen_fd = screen_fd;
+  shared.mode_fd = keyboard_fd >= 0 ? keyboard_fd : screen_fd;
+  if (shared.mode_fd >= 0 && tcgetattr(shared.mode_fd, &shared.saved) == 0) {
+    shared.active = shared.saved;
+    shared.active.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+    if (keyboard_fd >= 0) {
+      shared.active.c_lflag &= ~static_cast<tcflag_t>(ISIG | IEXTEN);
+      shared.active.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT);
+    }
+    shared.active.c_cc[VMIN] = 1;
+    shared.active.c_cc[VTIME] = 0;
+    enter_terminal();
+  } else {
+    shared.mode_fd = -1;
+  }
+  set_signal_cleanup(CleanupSlot::terminal, leave_terminal);
+  install(SIGTSTP, on_stop);
+  install(SIGCONT, on_continue);
+  install(SIGWINCH, on_resize);
+}
+
+Terminal::~Terminal() { restore(); }
+
+void Terminal::write(std::string_view bytes) {
+  if (gone_) throw DeviceFailure{device_io_error};
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(screen_fd_, bytes.data(), bytes.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      gone_ = true;
+      throw DeviceFailure{device_io_error};
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+}
+
+void Terminal::set_give_back(std::string_view bytes) {
+  sigset_t all;
+  sigset_t before;
+  sigfillset(&all);
+  sigprocmask(SIG_BLOCK, &all, &before);
+  const std::size_t length = std::min(bytes.size(), sizeof shared.give_back);
+  std::memcpy(shared.give_back, bytes.data(), length);
+  shared.give_back_length = static_cast<std::sig_atomic_t>(length);
+  sigprocmask(SIG_SETMASK, &before, nullptr);
+}
+
+void Terminal::restore() {
+  if (restored_) return;
+  restored_ = true;
+  if (gone_) shared.give_back_length = 0;
+  leave_terminal();
+  set_signal_cleanup(CleanupSlot::terminal, nullptr);
+  std::signal(SIGTSTP, SIG_DFL);
+  std::signal(SIGCONT, SIG_DFL);
+  std::signal(SIGWINCH, SIG_DFL);
+}
+
+TerminalSize Terminal::size() const {
+  winsize size{};
+  if (screen_fd_ < 0 || ioctl(screen_fd_, TIOCGWINSZ, &size) != 0 || size.ws_col == 0)
+    return TerminalSize{80, 25};  // a terminal that does not say is taken as the PC's
+  return TerminalSize{size.ws_col, size.ws_row};
+}
+
+bool Terminal::take_redraw_request() {
+  if (!shared.redraw) return false;
+  shared.redraw = 0;
+  return true;
+}
+
+std::size_t Terminal::read_keys(char* buffer, std::size_t size, std::optional<std::chrono::milliseconds> wait) {
+  const int timeout = wait ? static_cast<int>(wait->count()) : -1;
+  pollfd waits[2] = {{keyboard_fd_, POLLIN, 0}, {signal_wake_fd(), POLLIN, 0}};
+  const int ready = poll(waits, signal_wake_fd() >= 0 ? 2 : 1, timeout);
+  if (ready <= 0) return 0;
+  if (waits[1].revents & POLLIN) drain_signal_wakes();
+  if (!(waits[0].revents & (POLLIN | POLLHUP | POLLERR))) return 0;
+  const ssize_t count = ::read(keyboard_fd_, buffer, size);
+  if (count > 0) return static_cast<std::size_t>(count);
+  if (count < 0 && (errno == EINTR || errno == EAGAIN)) return 0;
+  gone_ = true;  // end of file or EIO: the terminal hung up
+  throw DeviceFailure{device_io_error};
+}
+
+void Terminal::discard_typeahead() {
+  if (keyboard_fd_ >= 0) tcflush(keyboard_fd_, TCIFLUSH);
+}
+
+void Terminal::suspend() { kill(getpid(), SIGTSTP); }
+
+}  // namespace qrv

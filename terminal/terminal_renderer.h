@@ -1,0 +1,46 @@
+// Draws the screen model on an ANSI terminal with minimal output: only the
+// cells that changed, scrolling through the scroll region of rows 1-24,
+// the cheapest cursor moves. Pure: what the terminal is known to show goes
+// in, the bytes that make it show the wanted frame come out.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "services/cp437_codec.h"
+#include "terminal/screen_model.h"
+
+namespace qrv {
+
+// What the terminal is known to show; nullopt where it is not known.
+struct TerminalView {
+  ScreenImage cells;  // a cell not known has glyph '\0'
+  std::optional<Position> cursor;  // column 0-79
+  std::optional<int> color;        // the colour its attributes are set to
+  std::optional<bool> cursor_visible;
+
+  // A terminal the program has not drawn on yet.
+  static TerminalView unknown();
+};
+
+struct Frame {
+  const ScreenImage& cells;
+  Position cursor;
+  bool cursor_visible;
+};
+
+// Bytes that take the terminal from `view` to `wanted`, given that the
+// model scrolled rows 1-24 up `scrolls` times since `view` was drawn;
+// `view` becomes what the terminal then shows.
+std::string render_update(TerminalView& view, const Frame& wanted, std::uint64_t scrolls,
+                          const Cp437Codec& codec);
+
+// Attributes and scroll region reset, the cursor visible at `position`: the
+// terminal ready for the shell.
+std::string give_back_sequence(Position position);
+
+// The SGR sequence for a PC colour on black.
+std::string color_sequence(int color);
+
+}  // namespace qrv

@@ -1,0 +1,48 @@
+// Screen text on a real terminal: the screen model, drawn at the terminal's
+// top left whenever the program is about to wait.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "services/cp437_codec.h"
+#include "services/screen.h"
+#include "terminal/screen_model.h"
+#include "terminal/terminal.h"
+#include "terminal/terminal_renderer.h"
+
+namespace qrv {
+
+class TerminalScreen final : public Screen {
+ public:
+  TerminalScreen(Terminal& terminal, const Cp437Codec& codec) : terminal_(terminal), codec_(codec) {}
+
+  void clear() override;
+  void set_color(int color) override { model_.set_color(color); }
+  void print_text(const Text& text) override;
+  void print_line(const Text& text) override;
+  void begin_edit() override;
+  void show_edit(const Text& value, std::size_t cursor) override;
+  void end_edit(const Text& value, std::size_t cursor) override;
+  void write_ending(const Text& text) override;
+  void beep() override { bell_ = true; }
+  void flush() override;
+  void give_back() override;
+
+  const ScreenModel& model() const { return model_; }
+
+ private:
+  void changed() { dirty_ = true; }
+
+  Terminal& terminal_;
+  const Cp437Codec& codec_;
+  ScreenModel model_;
+  TerminalView view_ = TerminalView::unknown();
+  std::uint64_t drawn_scrolls_ = 0;
+  bool dirty_ = false;
+  bool bell_ = false;
+  bool asking_for_size_ = false;
+  std::optional<TerminalSize> size_;  // read anew only after a resize or a stop
+};
+
+}  // namespace qrv

@@ -1,0 +1,29 @@
+#include "tests/poll_wait.h"
+
+#include <fstream>
+#include <string>
+#include <thread>
+
+namespace qrv::testing {
+
+namespace {
+
+bool is_polling(int thread_id) {
+  std::ifstream wchan("/proc/" + std::to_string(thread_id) + "/wchan");
+  std::string channel;
+  std::getline(wchan, channel);
+  return channel.find("poll") != std::string::npos;
+}
+
+}  // namespace
+
+bool await_polling(int thread_id, std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!is_polling(thread_id)) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+}  // namespace qrv::testing

@@ -1,0 +1,13 @@
+// Telling from outside that the program waits for a key: the thread is
+// blocked in poll (its kernel wait channel says so), not sleeping or busy.
+#pragma once
+
+#include <chrono>
+
+namespace qrv::testing {
+
+// Waits until thread `thread_id` (a process's id for its main thread) is
+// blocked in poll; false after `limit`.
+bool await_polling(int thread_id, std::chrono::milliseconds limit = std::chrono::milliseconds(10000));
+
+}  // namespace qrv::testing

@@ -24,12 +24,20 @@ class NoSaver final : public qrv::ReportSaver {
   std::string save(const std::string&) override { return {}; }
 };
 
+class NoEndRequests final : public qrv::EndRequests {
+ public:
+  void hold() override {}
+  bool waiting() override { return false; }
+  void release() override {}
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   CapturePort port;
   NoSaver saver;
-  qrv::PrinterChannel channel(port, saver);
+  NoEndRequests end_requests;
+  qrv::PrinterChannel channel(port, saver, end_requests);
   int column = 0;
   std::string item;
   for (std::size_t i = 0; i <= size; ++i) {

@@ -1,12 +1,19 @@
 #include "machine/this_machine.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <clocale>
 #include <csignal>
+#include <cstdlib>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "machine/build_settings.h"
+#include "machine/signal_end_requests.h"
 #include "machine/system_clock.h"
 #include "printer/posix_printer_system.h"
 #include "printer/printer_channel.h"
@@ -24,7 +31,43 @@
 
 namespace qrv {
 
+namespace {
+
+// Where a report the printer could not take is kept: the working folder,
+// else the home folder, else /var/tmp, which survives a reboot.
+std::vector<std::string> report_folders() {
+  std::vector<std::string> folders;
+  const auto add = [&folders](const std::string& folder) {
+    if (!folder.empty() && folder.front() == '/' && std::find(folders.begin(), folders.end(), folder) == folders.end())
+      folders.push_back(folder);
+  };
+  if (char* working = getcwd(nullptr, 0)) {
+    add(working);
+    std::free(working);
+  }
+  if (const char* home = std::getenv("HOME")) add(home);
+  add("/var/tmp");
+  return folders;
+}
+
+// A standard descriptor the caller left closed becomes /dev/null, before
+// anything else opens a file: otherwise the next file opened (the signal
+// pipe, the printer) would take its number and be read or written as it.
+void fill_closed_standard_descriptors() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    const int opened = open("/dev/null", (fd == STDIN_FILENO ? O_RDONLY : O_WRONLY) | O_NOCTTY);
+    if (opened >= 0 && opened != fd) {
+      dup2(opened, fd);
+      close(opened);
+    }
+  }
+}
+
+}  // namespace
+
 int run_on_this_machine(void (*workflow)()) {
+  fill_closed_standard_descriptors();
   std::setlocale(LC_CTYPE, "");
   // A printer or output pipe that goes away is an error of its write.
   std::signal(SIGPIPE, SIG_IGN);
@@ -58,14 +101,17 @@ int run_on_this_machine(void (*workflow)()) {
   KeyWait* closing_key = keyboard_is_terminal && screen_is_terminal ? &*keyboard : nullptr;
   RunConsole console(screen, input, tones, closing_key);
 
+  SignalEndRequests end_requests;
   PosixPrinterSystem printer_system;
   PrinterDevice device(build_settings().printer_device, build_settings().printer_timeout,
-                       printer_system, steady_clock);
-  ReportFile saver(clock, ".");
-  PrinterChannel printer(device, saver);
+                       printer_system, steady_clock, end_requests);
+  ReportFile saver(clock, report_folders());
+  PrinterChannel printer(device, saver, end_requests);
 
   Services services{console, printer, clock};
-  return play_run(services, workflow);
+  const int status = play_run(services, workflow);
+  end_requests.release();  // a request that waited while a report printed ends the run now
+  return status;
 }
 
 }  // namespace qrv

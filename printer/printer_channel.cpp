@@ -28,14 +28,30 @@ void PrinterChannel::print(std::string_view item, bool end_line, CallSite site) 
 }
 
 void PrinterChannel::send(const std::string& bytes, CallSite site) {
+  if (bytes.empty()) return;  // an empty item is no byte: the device stays closed
+  if (!holding_requests_) {
+    end_requests_.hold();
+    holding_requests_ = true;
+  }
   report_bytes_ += bytes;
-  if (failure_ || bytes.empty()) return;  // an empty item is no byte: the device stays closed
+  if (failure_ || asked_to_end_) return;
+  if (end_requests_.waiting()) {
+    stop_sending();
+    return;
+  }
   try {
     port_.write(bytes);
   } catch (const PrinterFault& fault) {
     failure_ = Failure{fault.cause, site};
     port_.close();
+  } catch (const PrinterStopped&) {
+    stop_sending();
   }
+}
+
+void PrinterChannel::stop_sending() {
+  asked_to_end_ = true;
+  port_.close();
 }
 
 void PrinterChannel::end_report() {
@@ -43,7 +59,12 @@ void PrinterChannel::end_report() {
     const std::string note = saver_.save(report_bytes_);
     throw RunFailure{std::string(message_of(failure_->cause)), failure_->site, note};
   }
+  if (asked_to_end_) throw EndRequested{saver_.save(report_bytes_)};
   report_bytes_.clear();
+  if (holding_requests_) {
+    holding_requests_ = false;
+    end_requests_.release();
+  }
 }
 
 void PrinterChannel::close() { port_.close(); }

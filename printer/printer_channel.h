@@ -1,6 +1,7 @@
 // The printer channel: items of text to the printer under the 80-column
-// rule, each sent at once. A failure ends the run once the report being
-// printed is complete, so that the whole report can be kept in a file.
+// rule, each sent at once. A failure, or a request to end the run, stops
+// the sending; the run ends once the report being printed is complete, so
+// that the whole report can be kept in a file.
 #pragma once
 
 #include <optional>
@@ -11,6 +12,7 @@
 #include "printer/printer_port.h"
 #include "printer/report_file.h"
 #include "services/call_site.h"
+#include "services/end_requests.h"
 #include "services/report_printer.h"
 
 namespace qrv {
@@ -19,19 +21,26 @@ inline constexpr int printer_width = 80;
 
 class PrinterChannel final : public ReportPrinter {
  public:
-  PrinterChannel(PrinterPort& port, ReportSaver& saver) : port_(port), saver_(saver) {}
+  PrinterChannel(PrinterPort& port, ReportSaver& saver, EndRequests& end_requests)
+      : port_(port), saver_(saver), end_requests_(end_requests) {}
 
   void print(std::string_view item, bool end_line, CallSite site) override;
   // If the printer failed on the report, the whole report is saved and
-  // RunFailure thrown; otherwise its bytes are forgotten.
+  // RunFailure thrown; if the run was asked to end while it printed, it is
+  // saved and EndRequested thrown; otherwise its bytes are forgotten, and a
+  // request to end that came after its last byte ends the run now.
   void end_report() override;
   void close() override;
 
  private:
   void send(const std::string& bytes, CallSite site);
+  void stop_sending();
 
   PrinterPort& port_;
   ReportSaver& saver_;
+  EndRequests& end_requests_;
+  bool holding_requests_ = false;  // from the report's first byte
+  bool asked_to_end_ = false;
   int column_ = 0;
   std::string report_bytes_;
   struct Failure {

@@ -27,11 +27,13 @@ void PrinterDevice::write(std::string_view bytes) {
     if (written > 0) {
       bytes.remove_prefix(static_cast<std::size_t>(written));
       last_progress = clock_.now();
+      sent_since_open_ = true;
       continue;
     }
     const int error = written == 0 ? EAGAIN : static_cast<int>(-written);
     if (error == EINTR) continue;
     if (error != EAGAIN) fail_write(error);
+    if (end_requests_.waiting()) throw PrinterStopped{};
     if (clock_.now() - last_progress >= timeout_) throw PrinterFault{PrinterCause::not_ready};
     system_.wait_writable(fd_, std::chrono::milliseconds(100));
   }
@@ -40,7 +42,11 @@ void PrinterDevice::write(std::string_view bytes) {
 void PrinterDevice::fail_write(int error) {
   std::optional<int> status;
   if (driver_ != PrinterDriver::other) status = system_.status_of(fd_);
-  throw PrinterFault{cause_of_write_error(error, status)};
+  const PrinterCause cause = cause_of_write_error(error, status);
+  // A device that goes away once bytes went out may have printed part of
+  // the report: not "unavailable", which says nothing was printed.
+  if (cause == PrinterCause::unavailable && sent_since_open_) throw PrinterFault{PrinterCause::io_error};
+  throw PrinterFault{cause};
 }
 
 void PrinterDevice::close() {
@@ -48,6 +54,7 @@ void PrinterDevice::close() {
   if (saved_flags_) system_.set_abort_on_error(fd_, (*saved_flags_ & LP_ABORT) != 0);
   system_.close_device(fd_);
   fd_ = -1;
+  sent_since_open_ = false;
   saved_flags_.reset();
   driver_ = PrinterDriver::other;
 }

@@ -9,6 +9,7 @@
 
 #include "printer/printer_port.h"
 #include "printer/printer_system.h"
+#include "services/end_requests.h"
 #include "services/monotonic_clock.h"
 
 namespace qrv {
@@ -16,8 +17,9 @@ namespace qrv {
 class PrinterDevice final : public PrinterPort {
  public:
   PrinterDevice(std::string path, std::chrono::seconds timeout, PrinterSystem& system,
-                MonotonicClock& clock)
-      : path_(std::move(path)), timeout_(timeout), system_(system), clock_(clock) {}
+                MonotonicClock& clock, EndRequests& end_requests)
+      : path_(std::move(path)), timeout_(timeout), system_(system), clock_(clock),
+        end_requests_(end_requests) {}
   ~PrinterDevice() override { close(); }
   PrinterDevice(const PrinterDevice&) = delete;
   PrinterDevice& operator=(const PrinterDevice&) = delete;
@@ -33,6 +35,8 @@ class PrinterDevice final : public PrinterPort {
   std::chrono::seconds timeout_;
   PrinterSystem& system_;
   MonotonicClock& clock_;
+  EndRequests& end_requests_;
+  bool sent_since_open_ = false;
   int fd_ = -1;
   PrinterDriver driver_ = PrinterDriver::other;
   std::optional<int> saved_flags_;

@@ -37,19 +37,29 @@ bool write_all(int fd, const std::string& bytes) {
 
 std::string ReportFile::save(const std::string& bytes) {
   const LocalTime time = clock_.now();
+  int first_error = ENOENT;  // when there is no folder at all
+  for (std::size_t i = 0; i < folders_.size(); ++i) {
+    const auto saved = save_in(folders_[i], time, bytes);
+    if (const auto* path = std::get_if<std::string>(&saved)) return "Report saved to " + *path;
+    if (i == 0) first_error = std::get<int>(saved);
+  }
+  return std::string("Report could not be saved: ") + std::strerror(first_error);
+}
+
+std::variant<std::string, int> ReportFile::save_in(const std::string& folder, const LocalTime& time,
+                                                   const std::string& bytes) const {
   for (int copy = 1;; ++copy) {
-    const std::string name = file_name(time, copy);
-    const std::string path = directory_ + "/" + name;
+    const std::string path = folder + "/" + file_name(time, copy);
     const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
     if (fd < 0 && errno == EEXIST) continue;
-    if (fd < 0) return std::string("Report could not be saved: ") + std::strerror(errno);
+    if (fd < 0) return errno;
     const bool written = write_all(fd, bytes);
     const int write_error = errno;
     const bool closed = ::close(fd) == 0;
-    if (written && closed) return "Report saved to " + name;
+    if (written && closed) return path;
+    const int error = written ? errno : write_error;
     unlink(path.c_str());  // a partial report would print wrongly
-    return std::string("Report could not be saved: ") +
-           std::strerror(written ? errno : write_error);
+    return error;
   }
 }
 

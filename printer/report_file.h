@@ -2,6 +2,8 @@
 #pragma once
 
 #include <string>
+#include <variant>
+#include <vector>
 
 #include "services/local_clock.h"
 
@@ -14,17 +16,22 @@ class ReportSaver {
   virtual std::string save(const std::string& bytes) = 0;
 };
 
-// Writes "damage-report-YYYYMMDD-HHMMSS.prn" into `directory`, never over an
-// existing file (then "-2", "-3", ... before ".prn").
+// Writes "damage-report-YYYYMMDD-HHMMSS.prn" into the first of `folders`
+// that takes it whole, never over an existing file (then "-2", "-3", ...
+// before ".prn"); the line names the file's path.
 class ReportFile final : public ReportSaver {
  public:
-  ReportFile(const LocalClock& clock, std::string directory)
-      : clock_(clock), directory_(std::move(directory)) {}
+  ReportFile(const LocalClock& clock, std::vector<std::string> folders)
+      : clock_(clock), folders_(std::move(folders)) {}
   std::string save(const std::string& bytes) override;
 
  private:
+  // The file's path, or the error that kept the folder from taking it.
+  std::variant<std::string, int> save_in(const std::string& folder, const LocalTime& time,
+                                         const std::string& bytes) const;
+
   const LocalClock& clock_;
-  std::string directory_;
+  std::vector<std::string> folders_;
 };
 
 }  // namespace qrv

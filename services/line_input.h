@@ -18,8 +18,9 @@ class LineInput {
 class KeyWait {
  public:
   virtual ~KeyWait() = default;
-  // Throws away what was typed ahead, then waits for one key (not echoed).
-  virtual void await_any_key() = 0;
+  // Throws away what was typed ahead, then waits for one key (not echoed),
+  // with `screen` drawn anew whenever the device asks for it.
+  virtual void await_any_key(Screen& screen) = 0;
 };
 
 }  // namespace qrv

@@ -15,6 +15,7 @@ int play_run(Services& services, void (*workflow)()) {
   ServicesInUse in_use(services);
   int status = 0;
   std::optional<Text> ending;  // shown before the closing prompt
+  bool prompt = true;
   try {
     workflow();
   } catch (const EndOfRun&) {
@@ -23,12 +24,16 @@ int play_run(Services& services, void (*workflow)()) {
   } catch (const RunFailure& failure) {
     status = 1;
     ending = failure_report_text(failure);
+  } catch (const EndRequested& request) {
+    status = 1;
+    ending = "\r\n" + request.saved_report_note + "\r\n";
+    prompt = false;  // the run was asked to end: no key to wait for
   }
   services.printer.close();
   if (ending) {
     try {
       services.console.show_ending(*ending);
-      services.console.closing_prompt();
+      if (prompt) services.console.closing_prompt();
     } catch (const DeviceFailure&) {
       status = 1;  // the console failed while the ending was shown: nothing more to say
     }

@@ -13,7 +13,7 @@ namespace qrv {
 Text failure_report_text(const RunFailure& failure);
 
 // Runs `workflow` on `services`: 0 after end_run or the break key, 1 after
-// a failure.
+// a failure or a request to end that came while a report printed.
 int play_run(Services& services, void (*workflow)());
 
 }  // namespace qrv

@@ -7,10 +7,16 @@ namespace qrv {
 
 namespace {
 
-// The screen is drawn before the printer may make the run wait.
+// The screen is drawn before the printer may make the run wait. A screen
+// that fails here fails again at the next console call, once the report is
+// complete: the report is never cut short by the screen.
 void print_item(const Text& text, bool end_line, CallSite site) {
-  on_console(site, [](RunConsole& console) { console.flush(); });
-  ServicesInUse::current().printer.print(text, end_line, site);
+  Services& services = ServicesInUse::current();
+  try {
+    services.console.flush();
+  } catch (const DeviceFailure&) {
+  }
+  services.printer.print(text, end_line, site);
 }
 
 }  // namespace

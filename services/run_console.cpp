@@ -23,7 +23,7 @@ void RunConsole::closing_prompt() {
   screen_.write_ending("\r\nHit any key to return to system");
   screen_.flush();
   std::this_thread::sleep_for(std::chrono::milliseconds(400));
-  closing_key_->await_any_key();
+  closing_key_->await_any_key(screen_);
   screen_.write_ending("\r\n");
   screen_.flush();
 }

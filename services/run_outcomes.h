@@ -28,6 +28,13 @@ struct RunFailure {
   std::string saved_report_note;
 };
 
+// A request from outside to end the run (a signal) came while a report
+// printed: the printer stopped, and the report was kept.
+struct EndRequested {
+  // "Report saved to ..." or why it could not be.
+  std::string saved_report_note;
+};
+
 // "Device I/O error": the message for a failure with no more exact cause.
 inline constexpr const char* device_io_error = "Device I/O error";
 

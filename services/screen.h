@@ -26,6 +26,9 @@ class Screen {
   // print position, in the current colour.
   virtual void write_ending(const Text& text) = 0;
   virtual void beep() = 0;
+  // Whether the device can show the whole 80 x 25 screen now; while it
+  // cannot, keys wait.
+  virtual bool fits() = 0;
   // Puts what was drawn on the device before the program waits.
   virtual void flush() = 0;
   // The device as the program found it, but for what was drawn.

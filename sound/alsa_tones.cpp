@@ -3,6 +3,8 @@
 #include <alsa/asoundlib.h>
 
 #include <algorithm>
+#include <future>
+#include <system_error>
 
 namespace qrv {
 
@@ -40,17 +42,32 @@ std::vector<std::int16_t> square_wave(const std::vector<Tone>& tune, unsigned ra
 std::unique_ptr<AlsaPcm> AlsaPcm::open(const char* device) {
   snd_lib_error_set_handler(no_messages);
   snd_pcm_t* pcm = nullptr;
-  if (snd_pcm_open(&pcm, device, SND_PCM_STREAM_PLAYBACK, 0) < 0) {
+  // Opened without waiting: a card that is busy is no card. Playing then
+  // waits for the card as usual.
+  if (snd_pcm_open(&pcm, device, SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0) {
     snd_config_update_free_global();  // the configuration ALSA read is not needed again
     return nullptr;
   }
-  if (snd_pcm_set_params(pcm, SND_PCM_FORMAT_S16_LE, SND_PCM_ACCESS_RW_INTERLEAVED, 1, wanted_rate, 1,
+  if (snd_pcm_nonblock(pcm, 0) < 0 ||
+      snd_pcm_set_params(pcm, SND_PCM_FORMAT_S16_LE, SND_PCM_ACCESS_RW_INTERLEAVED, 1, wanted_rate, 1,
                          latency_us) < 0) {
     snd_pcm_close(pcm);
     snd_config_update_free_global();
     return nullptr;
   }
   return std::unique_ptr<AlsaPcm>(new AlsaPcm(pcm, wanted_rate));
+}
+
+std::unique_ptr<AlsaPcm> AlsaPcm::open_within(const char* device, std::chrono::milliseconds limit) {
+  auto opened = std::make_shared<std::promise<std::unique_ptr<AlsaPcm>>>();
+  auto result = opened->get_future();
+  try {
+    std::thread([opened, device] { opened->set_value(open(device)); }).detach();
+  } catch (const std::system_error&) {
+    return open(device);  // no thread to be had: opened in line
+  }
+  if (result.wait_for(limit) != std::future_status::ready) return nullptr;
+  return result.get();
 }
 
 AlsaPcm::~AlsaPcm() {
@@ -87,9 +104,13 @@ void AlsaTonePlayer::play(std::string_view notes) {
     stream_.join();
   }
   const auto start = clock_.now();
-  stream_ = std::jthread([this, samples = square_wave(tune, pcm_->rate())](std::stop_token stop) {
-    pcm_->play(samples, stop);
-  });
+  auto samples = square_wave(tune, pcm_->rate());
+  try {
+    stream_ = std::jthread([this, samples](std::stop_token stop) { pcm_->play(samples, stop); });
+  } catch (const std::system_error&) {
+    pcm_->play(samples, std::stop_token{});  // no thread to be had: the whole tune plays in line
+    return;
+  }
   clock_.wait_until(start + blocking_part(tune), std::stop_token{});
 }
 

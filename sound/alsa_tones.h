@@ -2,6 +2,7 @@
 // which sounds like the PC speaker, for machines that have no PC speaker.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <stop_token>
@@ -23,6 +24,10 @@ class AlsaPcm {
   // nullptr when the device does not open (no card, no permission); ALSA's
   // own messages are kept off the screen.
   static std::unique_ptr<AlsaPcm> open(const char* device);
+  // The same, but nullptr when the device has not opened within `limit`: a
+  // card that is busy, or a configuration whose output blocks (a FIFO), is
+  // no card. The open left waiting finishes on its own, or with the process.
+  static std::unique_ptr<AlsaPcm> open_within(const char* device, std::chrono::milliseconds limit);
   ~AlsaPcm();
   AlsaPcm(const AlsaPcm&) = delete;
   AlsaPcm& operator=(const AlsaPcm&) = delete;

@@ -14,7 +14,7 @@ std::unique_ptr<TonePlayer> ChosenTonePlayer::choose() {
   if (auto speaker = open_console_speaker(console_fd_))
     return std::make_unique<TimedTonePlayer>(std::move(speaker), clock_);
 #ifdef QRV_HAVE_ALSA
-  if (auto pcm = AlsaPcm::open("default")) return std::make_unique<AlsaTonePlayer>(std::move(pcm), clock_);
+  if (auto pcm = AlsaPcm::open_within("default", std::chrono::milliseconds(500))) return std::make_unique<AlsaTonePlayer>(std::move(pcm), clock_);
 #endif
   return std::make_unique<TimedTonePlayer>(std::make_unique<NoSpeaker>(), clock_);
 }

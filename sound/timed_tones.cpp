@@ -1,5 +1,7 @@
 #include "sound/timed_tones.h"
 
+#include <system_error>
+
 namespace qrv {
 
 TimedTonePlayer::~TimedTonePlayer() { stop_tail(); }
@@ -35,9 +37,13 @@ void TimedTonePlayer::play(std::string_view notes) {
   }
   perform(now_part, std::stop_token{});
   if (tail_part.empty()) return;
-  tail_ = std::jthread([this, tail_part](std::stop_token stop) {
-    if (!perform(tail_part, stop)) speaker_->silence();
-  });
+  try {
+    tail_ = std::jthread([this, tail_part](std::stop_token stop) {
+      if (!perform(tail_part, stop)) speaker_->silence();
+    });
+  } catch (const std::system_error&) {
+    perform(tail_part, std::stop_token{});  // no thread to be had: the rest plays in line
+  }
 }
 
 }  // namespace qrv

@@ -1,6 +1,7 @@
 // A tune on a switched speaker, kept to its schedule by the clock: the call
 // returns as the second note's sound ends, and the rest plays on in a
-// thread of its own until it is done or the player is destroyed.
+// thread of its own until it is done or the player is destroyed (in line,
+// when the system has no thread to give).
 #pragma once
 
 #include <memory>

@@ -1,5 +1,6 @@
 #include "terminal/byte_streams.h"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -8,11 +9,20 @@
 
 namespace qrv {
 
+void wait_until_ready(int fd, short events) {
+  pollfd ready{fd, events, 0};
+  poll(&ready, 1, -1);
+}
+
 void FdSink::write(std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t written = ::write(fd_, bytes.data(), bytes.size());
     if (written < 0) {
       if (errno == EINTR) continue;
+      if (errno == EAGAIN) {
+        wait_until_ready(fd_, POLLOUT);
+        continue;
+      }
       throw DeviceFailure{device_io_error};
     }
     bytes.remove_prefix(static_cast<std::size_t>(written));
@@ -20,10 +30,13 @@ void FdSink::write(std::string_view bytes) {
 }
 
 std::optional<std::size_t> FdSource::read(char* buffer, std::size_t size) {
-  const ssize_t count = ::read(fd_, buffer, size);
-  if (count >= 0) return static_cast<std::size_t>(count);
-  if (errno == EINTR) return std::nullopt;
-  throw DeviceFailure{device_io_error};
+  for (;;) {
+    const ssize_t count = ::read(fd_, buffer, size);
+    if (count >= 0) return static_cast<std::size_t>(count);
+    if (errno == EINTR) return std::nullopt;
+    if (errno != EAGAIN) throw DeviceFailure{device_io_error};
+    wait_until_ready(fd_, POLLIN);
+  }
 }
 
 }  // namespace qrv

@@ -7,6 +7,10 @@
 
 namespace qrv {
 
+// Blocks until `fd` is ready for `events` (POLLIN, POLLOUT), or a signal
+// came: for a descriptor that another program left non-blocking.
+void wait_until_ready(int fd, short events);
+
 class ByteSink {
  public:
   virtual ~ByteSink() = default;

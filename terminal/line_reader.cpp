@@ -36,8 +36,12 @@ Text LineReader::next_line() {
   std::string character;
   std::size_t character_length = 0;
   bool any_byte = false;
+  std::size_t line_bytes = 0;
   char byte;
   while (next_byte(byte)) {
+    // Far more than a line holds with no line end is no line (/dev/zero,
+    // a binary file): the input is taken as ended rather than read forever.
+    if (++line_bytes > longest_input_line) throw DeviceFailure{"Input past end of file"};
     if (skip_line_feed_) {
       skip_line_feed_ = false;
       if (byte == '\n') continue;

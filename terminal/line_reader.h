@@ -10,6 +10,9 @@
 
 namespace qrv {
 
+// Input bytes in one line past which the input is no longer taken as lines.
+inline constexpr std::size_t longest_input_line = 64 * 1024;
+
 class LineReader final : public LineInput {
  public:
   LineReader(ByteSource& source, const Cp437Codec& codec, BreakRequests& breaks);
@@ -17,7 +20,8 @@ class LineReader final : public LineInput {
   // The next line in the PC set: a Tab becomes spaces to the next multiple
   // of 8, other control bytes are dropped, a character the PC set lacks
   // becomes "?", and only the first 255 characters are kept.
-  // "Input past end of file" once the input has ended.
+  // "Input past end of file" once the input has ended, or when a line runs
+  // past longest_input_line bytes.
   Text next_line();
   // The next line, shown on `screen` as if typed; throws BreakKey for a
   // break asked for while the run printed, drew or waited for the line.

@@ -21,6 +21,7 @@ class StreamScreen final : public Screen {
   void end_edit(const Text& value, std::size_t cursor) override;
   void write_ending(const Text& text) override;
   void beep() override {}
+  bool fits() override { return true; }
   void flush() override {}
   void give_back() override {}
 

@@ -12,6 +12,7 @@
 
 #include "services/run_outcomes.h"
 #include "signals/run_signals.h"
+#include "terminal/byte_streams.h"
 
 namespace qrv {
 
@@ -20,6 +21,7 @@ namespace {
 // Shared with the signal handlers, so plain data and async-signal-safe calls.
 struct Shared {
   int mode_fd = -1;  // the descriptor whose modes were changed
+  int keyboard_fd = -1;
   int screen_fd = -1;
   termios saved{};
   termios active{};
@@ -32,6 +34,8 @@ struct Shared {
 void leave_terminal() {
   if (!shared.changed) return;
   shared.changed = 0;
+  // Keys typed ahead for the program are not for the shell.
+  if (shared.keyboard_fd >= 0) tcflush(shared.keyboard_fd, TCIFLUSH);
   tcsetattr(shared.mode_fd, TCSADRAIN, &shared.saved);
   if (shared.screen_fd >= 0 && shared.give_back_length > 0)
     [[maybe_unused]] const auto ignored =
@@ -84,6 +88,7 @@ void on_resize(int) {
 
 Terminal::Terminal(int keyboard_fd, int screen_fd) : keyboard_fd_(keyboard_fd), screen_fd_(screen_fd) {
   shared.screen_fd = screen_fd;
+  shared.keyboard_fd = keyboard_fd;
   shared.mode_fd = keyboard_fd >= 0 ? keyboard_fd : screen_fd;
   if (shared.mode_fd >= 0 && tcgetattr(shared.mode_fd, &shared.saved) == 0) {
     shared.active = shared.saved;
@@ -112,6 +117,10 @@ void Terminal::write(std::string_view bytes) {
     const ssize_t written = ::write(screen_fd_, bytes.data(), bytes.size());
     if (written < 0) {
       if (errno == EINTR) continue;
+      if (errno == EAGAIN) {  // left non-blocking by another program: its flags stay
+        wait_until_ready(screen_fd_, POLLOUT);
+        continue;
+      }
       gone_ = true;
       throw DeviceFailure{device_io_error};
     }
@@ -166,6 +175,15 @@ std::size_t Terminal::read_keys(char* buffer, std::size_t size, std::optional<st
   if (count < 0 && (errno == EINTR || errno == EAGAIN)) return 0;
   gone_ = true;  // end of file or EIO: the terminal hung up
   throw DeviceFailure{device_io_error};
+}
+
+void Terminal::await_signal() {
+  pollfd wake{signal_wake_fd(), POLLIN, 0};
+  if (wake.fd < 0) {
+    poll(nullptr, 0, 100);  // no wake pipe: look again shortly
+    return;
+  }
+  if (poll(&wake, 1, -1) > 0) drain_signal_wakes();
 }
 
 void Terminal::discard_typeahead() {

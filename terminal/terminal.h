@@ -44,6 +44,8 @@ class Terminal {
   // signal; returns how many were read (0 when the wait ended otherwise). A
   // keyboard that has gone away throws DeviceFailure.
   std::size_t read_keys(char* buffer, std::size_t size, std::optional<std::chrono::milliseconds> wait);
+  // Waits for a signal (a resize, a stop ended, a break request).
+  void await_signal();
   void discard_typeahead();
   // Ctrl-Z: the terminal given back while the run is stopped.
   void suspend();

@@ -7,8 +7,17 @@
 
 namespace qrv {
 
+bool TerminalKeyboard::screen_shows(Screen& screen) {
+  if (screen.fits()) return true;
+  screen.flush();  // the request to make the terminal larger
+  terminal_.await_signal();
+  return false;
+}
+
 Key TerminalKeyboard::next_key(Screen& screen) {
-  while (keys_.empty()) {
+  for (;;) {
+    if (!screen_shows(screen)) continue;
+    if (!keys_.empty()) break;
     if (breaks_.take()) return Key{KeyKind::break_key};
     screen.flush();
     char bytes[256];
@@ -51,12 +60,15 @@ Text TerminalKeyboard::read_value(Screen& screen) {
   }
 }
 
-void TerminalKeyboard::await_any_key() {
+void TerminalKeyboard::await_any_key(Screen& screen) {
   keys_.clear();
   terminal_.discard_typeahead();
   breaks_.take();
-  char bytes[256];
-  while (read_keys(bytes, sizeof bytes, std::nullopt) == 0 && !breaks_.take()) {
+  for (;;) {
+    if (!screen_shows(screen)) continue;
+    screen.flush();  // drawn anew after a resize
+    char bytes[256];
+    if (read_keys(bytes, sizeof bytes, std::nullopt) > 0 || breaks_.take()) return;
   }
 }
 

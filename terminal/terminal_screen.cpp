@@ -39,16 +39,23 @@ void TerminalScreen::write_ending(const Text& text) {
   changed();
 }
 
-void TerminalScreen::flush() {
-  if (terminal_.take_redraw_request()) {
-    view_ = TerminalView::unknown();
-    dirty_ = true;
-    size_.reset();
-  }
-  if (!dirty_ && !bell_) return;
+void TerminalScreen::take_redraw_request() {
+  if (!terminal_.take_redraw_request()) return;
+  view_ = TerminalView::unknown();
+  dirty_ = true;
+  size_.reset();
+}
+
+bool TerminalScreen::fits() {
+  take_redraw_request();
   if (!size_) size_ = terminal_.size();
-  const TerminalSize size = *size_;
-  if (size.columns < screen_columns || size.rows < screen_rows) {
+  return size_->columns >= screen_columns && size_->rows >= screen_rows;
+}
+
+void TerminalScreen::flush() {
+  const bool whole_screen_shows = fits();
+  if (!dirty_ && !bell_) return;
+  if (!whole_screen_shows) {
     if (!asking_for_size_)
       terminal_.write("\x1b[0m\x1b[r\r\nPlease make this terminal at least 80 columns by 25 rows.\r\n");
     asking_for_size_ = true;

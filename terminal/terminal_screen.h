@@ -26,6 +26,9 @@ class TerminalScreen final : public Screen {
   void end_edit(const Text& value, std::size_t cursor) override;
   void write_ending(const Text& text) override;
   void beep() override { bell_ = true; }
+  // False while the terminal is smaller than 80 x 25; its size is read anew
+  // after a resize or a stop.
+  bool fits() override;
   void flush() override;
   void give_back() override;
 
@@ -33,6 +36,9 @@ class TerminalScreen final : public Screen {
 
  private:
   void changed() { dirty_ = true; }
+  // After a resize or a stop, the terminal shows what it will: all is
+  // drawn anew, at the size it has now.
+  void take_redraw_request();
 
   Terminal& terminal_;
   const Cp437Codec& codec_;

@@ -56,6 +56,8 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"not_in_pc_set", "\xe2\x82\xac \xc5\x82\n", {"? ?"}},
         ReadCase{"broken_utf8", "\xc3X\xff\n", {"?X?"}},
         ReadCase{"limit", std::string(300, 'a') + "\nnext\n", {std::string(255, 'a'), "next"}},
+        ReadCase{"longest_line", std::string(longest_input_line - 1, 'a') + "\n", {std::string(255, 'a')}},
+        ReadCase{"endless_line", "a\n" + std::string(longest_input_line + 1, '\0') + "\n", {"a"}},
         ReadCase{"tab_at_limit", std::string(250, 'a') + "\tb\n", {std::string(250, 'a') + "     "}}),
     [](const auto& test_case) { return std::string(test_case.param.name); });
 

@@ -24,7 +24,8 @@ class PrinterChannelTest : public ::testing::Test {
  protected:
   CapturedPrinter device;
   RecordingSaver saver;
-  PrinterChannel channel{device, saver};
+  ScriptedEndRequests end_requests;
+  PrinterChannel channel{device, saver, end_requests};
 };
 
 class EightyColumnRule : public PrinterChannelTest, public ::testing::WithParamInterface<RuleCase> {};

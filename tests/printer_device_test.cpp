@@ -13,8 +13,9 @@
 namespace qrv {
 namespace {
 
-// Time moves only while the device waits for the printer.
-class FakePrinterSystem final : public PrinterSystem, public MonotonicClock {
+// The device's world: its system calls, its clock (time moves only while
+// the device waits for the printer) and the requests to end the run.
+class FakePrinterSystem final : public PrinterSystem, public MonotonicClock, public EndRequests {
  public:
   int open_device(const char*) override {
     ++opens;
@@ -49,6 +50,10 @@ class FakePrinterSystem final : public PrinterSystem, public MonotonicClock {
     return true;
   }
 
+  void hold() override {}
+  bool waiting() override { return end_requested; }
+  void release() override {}
+
   int open_result = 3;
   std::deque<long> writes;
   PrinterDriver driver = PrinterDriver::other;
@@ -60,6 +65,7 @@ class FakePrinterSystem final : public PrinterSystem, public MonotonicClock {
   int closes = 0;
   int waits = 0;
   time_point time{};
+  bool end_requested = false;
 };
 
 PrinterCause cause_of_writing(PrinterDevice& device, std::string_view bytes) {
@@ -74,7 +80,7 @@ PrinterCause cause_of_writing(PrinterDevice& device, std::string_view bytes) {
 
 TEST(PrinterDevice, OpensOnTheFirstByteOnlyAndClosesOnce) {
   FakePrinterSystem system;
-  PrinterDevice device("/dev/lp0", std::chrono::seconds(30), system, system);
+  PrinterDevice device("/dev/lp0", std::chrono::seconds(30), system, system, system);
   EXPECT_EQ(system.opens, 0);
   device.write("ab");
   device.write("cd");
@@ -88,7 +94,7 @@ TEST(PrinterDevice, OpensOnTheFirstByteOnlyAndClosesOnce) {
 TEST(PrinterDevice, ABusyPortIsRefused) {
   FakePrinterSystem system;
   system.open_result = -EBUSY;
-  PrinterDevice device("/dev/lp0", std::chrono::seconds(30), system, system);
+  PrinterDevice device("/dev/lp0", std::chrono::seconds(30), system, system, system);
   EXPECT_EQ(cause_of_writing(device, "x"), PrinterCause::permission_denied);
 }
 
@@ -98,7 +104,7 @@ TEST(PrinterDevice, ParallelPortReportsErrorsAtOnceAndGetsItsFlagsBack) {
     system.driver = PrinterDriver::parallel;
     system.flags = LP_EXIST | (abort_before ? LP_ABORT : 0);
     {
-      PrinterDevice device("/dev/lp0", std::chrono::seconds(30), system, system);
+      PrinterDevice device("/dev/lp0", std::chrono::seconds(30), system, system, system);
       device.write("x");
     }
     EXPECT_EQ(system.abort_calls, (std::vector<bool>{true, abort_before}));
@@ -109,7 +115,7 @@ TEST(PrinterDevice, ParallelPortReportsErrorsAtOnceAndGetsItsFlagsBack) {
 TEST(PrinterDevice, UsbPrinterGetsAbortOnEveryOpen) {
   FakePrinterSystem system;
   system.driver = PrinterDriver::usb;
-  PrinterDevice device("/dev/usb/lp0", std::chrono::seconds(30), system, system);
+  PrinterDevice device("/dev/usb/lp0", std::chrono::seconds(30), system, system, system);
   device.write("x");
   device.close();
   EXPECT_EQ(system.abort_calls, std::vector<bool>{true});
@@ -128,7 +134,7 @@ TEST_P(IoErrorStatus, IsRefinedByThePrinterStatus) {
   system.driver = PrinterDriver::parallel;
   system.status = GetParam().status;
   system.writes = {-EIO};
-  PrinterDevice device("/dev/lp0", std::chrono::seconds(30), system, system);
+  PrinterDevice device("/dev/lp0", std::chrono::seconds(30), system, system, system);
   EXPECT_EQ(cause_of_writing(device, "x"), GetParam().cause);
 }
 
@@ -144,17 +150,53 @@ TEST(PrinterDevice, AnIoErrorOfAPlainFileIsNotRefined) {
   FakePrinterSystem system;
   system.status = 0;
   system.writes = {-EIO};
-  PrinterDevice device("/tmp/file", std::chrono::seconds(30), system, system);
+  PrinterDevice device("/tmp/file", std::chrono::seconds(30), system, system, system);
   EXPECT_EQ(cause_of_writing(device, "x"), PrinterCause::io_error);
 }
 
 TEST(PrinterDevice, NoByteTakenForTheTimeoutIsNotReady) {
   FakePrinterSystem system;
   system.writes = std::deque<long>(1000, -EAGAIN);
-  PrinterDevice device("/dev/lp0", std::chrono::seconds(2), system, system);
+  PrinterDevice device("/dev/lp0", std::chrono::seconds(2), system, system, system);
   EXPECT_EQ(cause_of_writing(device, "x"), PrinterCause::not_ready);
   EXPECT_EQ(system.waits, 20);
 }
+
+TEST(PrinterDevice, ARequestToEndStopsTheWaitForThePrinter) {
+  FakePrinterSystem system;
+  system.writes = {2, -EAGAIN};
+  system.end_requested = true;
+  PrinterDevice device("/dev/lp0", std::chrono::seconds(30), system, system, system);
+  EXPECT_THROW(device.write("abcd"), PrinterStopped);
+  EXPECT_EQ(system.taken, "ab");
+  EXPECT_EQ(system.waits, 0);
+}
+
+struct GoneCase {
+  const char* name;
+  std::deque<long> writes;
+  PrinterCause cause;
+};
+
+class DeviceGoneAway : public ::testing::TestWithParam<GoneCase> {};
+
+// Unplugged before any byte went out, nothing was printed; after, part of
+// the report may be on paper.
+TEST_P(DeviceGoneAway, IsUnavailableOnlyBeforeTheFirstByte) {
+  FakePrinterSystem system;
+  system.driver = PrinterDriver::usb;
+  system.writes = GetParam().writes;
+  PrinterDevice device("/dev/usb/lp0", std::chrono::seconds(30), system, system, system);
+  EXPECT_EQ(cause_of_writing(device, "abcdef"), GetParam().cause);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Unplugged, DeviceGoneAway,
+    ::testing::Values(GoneCase{"no_device_at_once", {-ENODEV}, PrinterCause::unavailable},
+                      GoneCase{"no_address_at_once", {-ENXIO}, PrinterCause::unavailable},
+                      GoneCase{"no_device_after_bytes", {3, -ENODEV}, PrinterCause::io_error},
+                      GoneCase{"no_address_after_bytes", {3, -ENXIO}, PrinterCause::io_error}),
+    [](const auto& test_case) { return std::string(test_case.param.name); });
 
 TEST(PrinterDevice, SlowProgressIsNotATimeout) {
   FakePrinterSystem system;
@@ -163,7 +205,7 @@ TEST(PrinterDevice, SlowProgressIsNotATimeout) {
     system.writes.push_back(1);
   }
   system.writes.push_back(-EINTR);
-  PrinterDevice device("/dev/lp0", std::chrono::seconds(2), system, system);
+  PrinterDevice device("/dev/lp0", std::chrono::seconds(2), system, system, system);
   device.write("abcdef");
   EXPECT_EQ(system.taken, "abcdef");
 }

@@ -13,74 +13,13 @@
 #include <sstream>
 
 #include "services/call_site.h"
-#include "tests/process.h"
+#include "tests/program_fixture.h"
 #include "tests/scratch.h"
 
 namespace qrv::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-const std::string program = QRV100_BINARY;
-
-std::size_t count_lines(const std::string& bytes) {
-  std::size_t lines = 0;
-  for (std::size_t at = 0; (at = bytes.find("\r\n", at)) != std::string::npos; at += 2) ++lines;
-  return lines;
-}
-
-std::string one_report(const std::string& answer, std::size_t value_length = 0) {
-  std::string input = "1\n";
-  input += "Acme Fr\xc3\xa9ight\n";
-  for (int field = 2; field <= 15; ++field) {
-    std::string value = "value " + std::to_string(field);
-    value.resize(std::max(value.size(), value_length), '-');
-    input += value + "\r\n";
-  }
-  return input + answer + "\n";
-}
-
-class ProgramTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    work = fresh_work_directory("qrv-program");
-    printer = work / PRINTER_NAME;
-  }
-  void TearDown() override {
-    if (fs::is_regular_file(fs::symlink_status(printer)))
-      std::system(("chattr -i '" + printer.string() + "' 2>/dev/null").c_str());
-    fs::remove_all(work);
-  }
-  ProcessResult run(const std::string& input) const { return run_program(program, input, work); }
-  std::vector<fs::path> saved_reports() const {
-    std::vector<fs::path> found;
-    for (const auto& entry : fs::directory_iterator(work))
-      if (entry.path().extension() == ".prn") found.push_back(entry.path());
-    return found;
-  }
-  // The failure report at the end of the output, with its saved report.
-  void expect_failure(const ProcessResult& result, const std::string& message,
-                      std::size_t report_lines = 132) const {
-    EXPECT_EQ(result.exit_status, 1);
-    const std::regex ending("\r\n" + message +
-                            " in module QRV100   at address [0-9A-F]{4}:[0-9A-F]{4}\r\n"
-                            "Report saved to (damage-report-[0-9]{8}-[0-9]{6}\\.prn)\r\n$");
-    std::smatch match;
-    ASSERT_TRUE(std::regex_search(result.output, match, ending)) << result.output;
-    EXPECT_EQ(result.output.find("Would you like"), std::string::npos);
-    const auto saved = saved_reports();
-    ASSERT_EQ(saved.size(), 1u);
-    EXPECT_EQ(saved[0].filename().string(), match[1].str());
-    const std::string report = read_file(saved[0]);
-    EXPECT_EQ(count_lines(report), report_lines);
-    const std::string title = "                         VISIBLE DAMAGE REPORT\r\n";
-    EXPECT_NE(report.find(title), report.rfind(title)) << "two copies";
-    EXPECT_TRUE(report.ends_with("\r\n\r\n"));
-  }
-
-  fs::path work;
-  fs::path printer;  // the program's printer: "printer" in the working folder
-};
 
 TEST_F(ProgramTest, PrintsTheReportOnAFileStandingInForThePrinter) {
   { std::ofstream create(printer); }
@@ -94,7 +33,7 @@ TEST_F(ProgramTest, PrintsTheReportOnAFileStandingInForThePrinter) {
             std::string::npos);
   EXPECT_TRUE(result.output.ends_with("  Would you like to create another report? n\r\n"));
   EXPECT_EQ(result.output.find('\x1b'), std::string::npos);
-  EXPECT_TRUE(saved_reports().empty());
+  EXPECT_TRUE(saved_reports(work).empty());
 }
 
 // Whether the file was opened since the watch began.
@@ -221,7 +160,7 @@ TEST_F(ProgramTest, APrinterThatStopsTakingBytesTimesOut) {
   close(reader);
   // A pipe takes a write of one item whole or not at all.
   ASSERT_GT(count, 4096 - 256);
-  const auto saved = saved_reports();
+  const auto saved = saved_reports(work);
   ASSERT_EQ(saved.size(), 1u);
   EXPECT_EQ(read_file(saved[0]).substr(0, static_cast<std::size_t>(count)), std::string(taken, static_cast<std::size_t>(count)));
 }

@@ -79,7 +79,8 @@ int main() {
   ScriptedClock clock({{2026, 12, 24, 9, 30, 15, 0}});
   NotingPrinter printer_device(screen);
   RecordingSaver saver;
-  PrinterChannel printer(printer_device, saver);
+  ScriptedEndRequests end_requests;
+  PrinterChannel printer(printer_device, saver, end_requests);
   Services services{console, printer, clock};
   if (play_run(services, run_workflow) != 0 || input.seen.size() != 17) return 1;
 

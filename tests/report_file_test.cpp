@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "printer/report_file.h"
 #include "tests/run_harness.h"
@@ -24,16 +25,26 @@ class ReportFileTest : public ::testing::Test {
 };
 
 TEST_F(ReportFileTest, NamesTheFileByTheTimeAndNeverOverwrites) {
-  ReportFile saver(clock, directory.string());
-  EXPECT_EQ(saver.save("one\r\n"), "Report saved to damage-report-20261224-070509.prn");
-  EXPECT_EQ(saver.save("two\r\n"), "Report saved to damage-report-20261224-070509-2.prn");
-  EXPECT_EQ(saver.save("three\r\n"), "Report saved to damage-report-20261224-070509-3.prn");
+  ReportFile saver(clock, {directory.string()});
+  const std::string saved_to = "Report saved to " + directory.string() + "/damage-report-20261224-070509";
+  EXPECT_EQ(saver.save("one\r\n"), saved_to + ".prn");
+  EXPECT_EQ(saver.save("two\r\n"), saved_to + "-2.prn");
+  EXPECT_EQ(saver.save("three\r\n"), saved_to + "-3.prn");
   EXPECT_EQ(contents("damage-report-20261224-070509.prn"), "one\r\n");
   EXPECT_EQ(contents("damage-report-20261224-070509-3.prn"), "three\r\n");
 }
 
-TEST_F(ReportFileTest, SaysWhyItCouldNotSave) {
-  ReportFile saver(clock, (directory / "missing").string());
+TEST_F(ReportFileTest, TakesTheNextFolderWhenOneFails) {
+  fs::create_directory(directory / "second");
+  ReportFile saver(clock, {(directory / "missing").string(), (directory / "second").string()});
+  EXPECT_EQ(saver.save("x"),
+            "Report saved to " + (directory / "second" / "damage-report-20261224-070509.prn").string());
+  EXPECT_EQ(contents("second/damage-report-20261224-070509.prn"), "x");
+}
+
+TEST_F(ReportFileTest, SaysWhyTheFirstFolderFailedWhenAllFail) {
+  std::ofstream(directory / "a file");
+  ReportFile saver(clock, {(directory / "missing").string(), (directory / "a file").string()});
   EXPECT_EQ(saver.save("x"), "Report could not be saved: No such file or directory");
 }
 

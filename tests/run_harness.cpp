@@ -37,6 +37,7 @@ void CapturedPrinter::write(std::string_view more) {
     throw PrinterFault{cause};
   }
   bytes.append(more);
+  if (end_requested_after && bytes.size() >= *end_requested_after) end_requests->requested = true;
 }
 
 PlayedRun play_run_with(const RunSetup& setup) {
@@ -55,8 +56,11 @@ PlayedRun play_run_with(const RunSetup& setup) {
   CapturedPrinter device;
   device.fail_after = setup.printer_fails_after;
   device.cause = setup.printer_cause;
+  device.end_requested_after = setup.end_requested_after;
+  ScriptedEndRequests end_requests;
+  device.end_requests = &end_requests;
   RecordingSaver saver;
-  PrinterChannel printer(device, saver);
+  PrinterChannel printer(device, saver, end_requests);
 
   Services services{console, printer, clock};
   PlayedRun run;
@@ -67,6 +71,8 @@ PlayedRun play_run_with(const RunSetup& setup) {
   run.tunes = tones.played;
   run.printer_closes = device.closes;
   run.printer_writes_after_failure = device.writes_after_failure;
+  end_requests.release();
+  run.ended_by_request = end_requests.ended_the_run;
   return run;
 }
 

@@ -10,6 +10,7 @@
 #include "printer/printer_errors.h"
 #include "printer/printer_port.h"
 #include "printer/report_file.h"
+#include "services/end_requests.h"
 #include "services/local_clock.h"
 #include "services/tones.h"
 #include "signals/break_requests.h"
@@ -50,7 +51,22 @@ class ScriptedClock final : public LocalClock {
   mutable int reads_ = 0;
 };
 
-// Takes bytes until `fail_after` bytes have gone, then fails with `cause`.
+// Requests to end the run, as a test makes them.
+class ScriptedEndRequests final : public EndRequests {
+ public:
+  void hold() override { holding = true; }
+  bool waiting() override { return holding && requested; }
+  void release() override {
+    holding = false;
+    if (requested) ended_the_run = true;
+  }
+  bool requested = false;
+  bool holding = false;
+  bool ended_the_run = false;
+};
+
+// Takes bytes until `fail_after` bytes have gone, then fails with `cause`;
+// once `end_requested_after` bytes have gone, a request to end the run comes.
 class CapturedPrinter final : public PrinterPort {
  public:
   void write(std::string_view bytes) override;
@@ -58,6 +74,8 @@ class CapturedPrinter final : public PrinterPort {
 
   std::string bytes;
   std::optional<std::size_t> fail_after;
+  std::optional<std::size_t> end_requested_after;
+  ScriptedEndRequests* end_requests = nullptr;
   PrinterCause cause = PrinterCause::io_error;
   int writes = 0;
   int writes_after_failure = 0;
@@ -97,6 +115,7 @@ struct PlayedRun {
   std::vector<std::string> tunes;
   int printer_closes = 0;
   int printer_writes_after_failure = 0;
+  bool ended_by_request = false;
 };
 
 struct RunSetup {
@@ -105,6 +124,7 @@ struct RunSetup {
   std::vector<LocalTime> later_times;  // clock readings after the first
   std::optional<std::size_t> printer_fails_after;
   PrinterCause printer_cause = PrinterCause::io_error;
+  std::optional<std::size_t> end_requested_after;  // printed bytes
   void (*workflow)() = nullptr;  // the report workflow unless set
 };
 

@@ -16,6 +16,13 @@ std::string read_file(const std::filesystem::path& path) {
   return bytes.str();
 }
 
+std::vector<std::filesystem::path> saved_reports(const std::filesystem::path& folder) {
+  std::vector<std::filesystem::path> found;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    if (entry.path().extension() == ".prn") found.push_back(entry.path());
+  return found;
+}
+
 std::filesystem::path fresh_work_directory(const std::string& prefix) {
   const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
   std::string name = prefix + "-" + std::to_string(getpid()) + "-" + test->test_suite_name() + "-" + test->name();

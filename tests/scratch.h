@@ -3,10 +3,14 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace qrv::testing {
 
 std::string read_file(const std::filesystem::path& path);
+
+// The saved reports (".prn") in `folder`.
+std::vector<std::filesystem::path> saved_reports(const std::filesystem::path& folder);
 
 // An empty folder named after the running test.
 std::filesystem::path fresh_work_directory(const std::string& prefix);

@@ -40,18 +40,23 @@ struct PtySetup {
   bool printer_unavailable = false;
 };
 
-TerminalRun play_on_pty(const PtySetup& setup) {
-  const std::string& keys = setup.keys;
-  const std::string& key_at_prompt = setup.key_at_prompt;
-  const std::string& hang_up_at = setup.hang_up_at;
-  int master = -1;
-  int slave = -1;
+// A pseudo-terminal of 80 x 25 in raw mode, as a terminal emulator has it.
+void open_raw_pty(int& master, int& slave) {
   winsize size{25, 80, 0, 0};
   EXPECT_EQ(openpty(&master, &slave, nullptr, nullptr, &size), 0);
   termios raw{};
   tcgetattr(slave, &raw);
   cfmakeraw(&raw);
   tcsetattr(slave, TCSANOW, &raw);
+}
+
+TerminalRun play_on_pty(const PtySetup& setup) {
+  const std::string& keys = setup.keys;
+  const std::string& key_at_prompt = setup.key_at_prompt;
+  const std::string& hang_up_at = setup.hang_up_at;
+  int master = -1;
+  int slave = -1;
+  open_raw_pty(master, slave);
   EXPECT_EQ(write(master, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
 
   std::string output;
@@ -87,7 +92,8 @@ TerminalRun play_on_pty(const PtySetup& setup) {
     ScriptedClock clock({{2026, 12, 24, 9, 30, 15, 0}});
     NotingPrinter printer_device(screen, setup.printer_unavailable);
     RecordingSaver saver;
-    PrinterChannel printer(printer_device, saver);
+    ScriptedEndRequests end_requests;
+    PrinterChannel printer(printer_device, saver, end_requests);
     Services services{console, printer, clock};
     run.status = play_run(services, run_workflow);
     run.final_screen = screen.model();
@@ -234,6 +240,37 @@ TEST(TerminalRun, TheFailureReportFollowsTheNoticeInItsColour) {
   EXPECT_EQ(row_text(screen, message - 1), "");
   EXPECT_EQ(row_text(screen, message + 1), "Report saved to test.prn");
   EXPECT_EQ(row_text(screen, message + 3), "Hit any key to return to system");
+}
+
+// Another program left the terminal non-blocking: a write it cannot take
+// at once waits for it (in poll) instead of ending the run, and the
+// terminal's flags stay as they were found.
+TEST(TerminalRun, ANonBlockingTerminalIsWaitedFor) {
+  int master = -1;
+  int slave = -1;
+  open_raw_pty(master, slave);
+  ASSERT_EQ(fcntl(slave, F_SETFL, fcntl(slave, F_GETFL) | O_NONBLOCK), 0);
+  const std::string bytes(256 * 1024, 'x');
+  std::size_t received = 0;
+  const int writer = gettid();
+  std::thread drain([&] {
+    EXPECT_TRUE(await_polling(writer)) << "the write waits for the terminal";
+    char buffer[4096];
+    while (received < bytes.size()) {
+      const ssize_t count = read(master, buffer, sizeof buffer);
+      if (count <= 0) break;
+      received += static_cast<std::size_t>(count);
+    }
+  });
+  {
+    Terminal terminal(-1, slave);
+    EXPECT_NO_THROW(terminal.write(bytes));
+    EXPECT_NE(fcntl(slave, F_GETFL) & O_NONBLOCK, 0);
+  }
+  drain.join();
+  EXPECT_EQ(received, bytes.size());
+  close(slave);
+  close(master);
 }
 
 }  // namespace

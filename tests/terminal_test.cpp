@@ -11,69 +11,14 @@
 #include <sstream>
 #include <thread>
 
-#include "tests/poll_wait.h"
 #include "tests/scratch.h"
+#include "tests/terminal_fixture.h"
 #include "tests/tmux_session.h"
 
 namespace qrv::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-const std::string program = QRV100_BINARY;
-
-std::string trimmed(const std::string& line) { return line.substr(0, line.find_last_not_of(' ') + 1); }
-
-// The colour of the text starting at `column` of `row` (0-based).
-int color_at(const TmuxSession& tmux, int row, int column) { return tmux.cells()[row][column].color; }
-
-class TerminalTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    work = fresh_work_directory("qrv-terminal");
-    printer = work / PRINTER_NAME;
-    std::ofstream create(printer);
-  }
-  void TearDown() override { fs::remove_all(work); }
-  // The program run by sh, which notes the terminal's modes before and
-  // after, then stays so that the terminal can be looked at.
-  std::string wrapped() const {
-    const std::string dir = shell_quote(work.string());
-    return "cd " + dir + " && stty -g > before && " + shell_quote(program) +
-           "; echo $? > status; stty -g > modes; mv modes after; sleep 60";
-  }
-  std::string file(const std::string& name) const { return read_file(work / name); }
-  void expect_terminal_given_back(const TmuxSession& tmux, const std::string& status) const {
-    ASSERT_TRUE(tmux.wait_for([this](const auto&) { return fs::exists(work / "after"); }));
-    EXPECT_EQ(file("status"), status + "\n");
-    EXPECT_FALSE(file("before").empty());
-    EXPECT_EQ(file("after"), file("before"));
-  }
-  static void open_form(const TmuxSession& tmux) {
-    ASSERT_TRUE(tmux.wait_for_text(" (Q) Quit"));
-    tmux.type("1");
-    tmux.press("Enter");
-    ASSERT_TRUE(tmux.wait_for_text("Vendor Name"));
-  }
-  // Keys typed before the prompt's pause are thrown away: the key goes once
-  // the program waits for it.
-  static void answer_closing_prompt(const TmuxSession& tmux) {
-    ASSERT_TRUE(tmux.wait_for_text("Hit any key to return to system"));
-    ASSERT_TRUE(await_polling(tmux.child_pid()));
-    tmux.type("x");
-  }
-  void answer_menu_and_form(const TmuxSession& tmux) const {
-    open_form(tmux);
-    for (int field = 1; field <= 15; ++field) {
-      tmux.type("value " + std::to_string(field));
-      tmux.press("Enter");
-    }
-    ASSERT_TRUE(tmux.wait_for_text("Would you like to create another report?"));
-  }
-
-  fs::path work;
-  fs::path printer;  // the program's printer: "printer" in the working folder
-};
 
 TEST_F(TerminalTest, OpeningScreenAndMenuInTheirColours) {
   TmuxSession tmux(wrapped());
@@ -240,7 +185,18 @@ INSTANTIATE_TEST_SUITE_P(Signals, EndingSignal,
                          ::testing::Values(SignalCase{"term", SIGTERM, "143"},
                                            SignalCase{"hangup", SIGHUP, "129"},
                                            SignalCase{"quit", SIGQUIT, "131"},
-                                           SignalCase{"crash", SIGSEGV, "139"}),
+                                           SignalCase{"crash", SIGSEGV, "139"},
+                                           SignalCase{"user_1", SIGUSR1, "138"},
+                                           SignalCase{"user_2", SIGUSR2, "140"},
+                                           SignalCase{"alarm", SIGALRM, "142"},
+                                           SignalCase{"virtual_alarm", SIGVTALRM, "154"},
+                                           SignalCase{"profiling", SIGPROF, "155"},
+                                           SignalCase{"cpu_limit", SIGXCPU, "152"},
+                                           SignalCase{"power", SIGPWR, "158"},
+                                           SignalCase{"stack_fault", SIGSTKFLT, "144"},
+                                           SignalCase{"io", SIGIO, "157"},
+                                           SignalCase{"first_real_time", 34, "162"},
+                                           SignalCase{"last_real_time", 64, "192"}),
                          [](const auto& test_case) { return std::string(test_case.param.name); });
 
 TEST_F(TerminalTest, InterruptFromOutsideIsTheBreakKey) {
@@ -261,11 +217,8 @@ std::string stty_of(const std::string& tty, const std::string& flags) {
 // Ctrl-Z at an interactive shell: the shell gets a usable terminal while the
 // run is stopped, and "fg" brings the run back, redrawn and raw again.
 TEST_F(TerminalTest, CtrlZStopsTheRunAndFgRedrawsIt) {
-  TmuxSession tmux("cd " + shell_quote(work.string()) + " && env PS1='$ ' bash --norc --noprofile -i");
-  ASSERT_TRUE(tmux.wait_for_text("$"));
-  tmux.type(shell_quote(program));
-  tmux.press("Enter");
-  ASSERT_TRUE(tmux.wait_for_text(" (Q) Quit"));
+  TmuxSession tmux(interactive_shell());
+  start_from_the_shell(tmux);
   tmux.press("C-z");
   ASSERT_TRUE(tmux.wait_for_text("Stopped"));
   EXPECT_TRUE(tmux.state().cursor_visible);

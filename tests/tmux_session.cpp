@@ -53,12 +53,13 @@ std::string shell_quote(const std::string& text) {
   return quoted + "'";
 }
 
-TmuxSession::TmuxSession(const std::string& shell_command) {
+TmuxSession::TmuxSession(const std::string& shell_command, int columns, int rows) {
   static std::atomic<int> sessions{0};
   socket_ = "qrv-test-" + std::to_string(getpid()) + "-" + std::to_string(sessions++);
   config_ = "/tmp/" + socket_ + ".conf";
   std::ofstream(config_) << "set -g status off\nset -g remain-on-exit on\nset -g escape-time 0\n";
-  tmux("new-session -d -x 80 -y 25 " + shell_quote(shell_command));
+  tmux("new-session -d -x " + std::to_string(columns) + " -y " + std::to_string(rows) + " " +
+       shell_quote(shell_command));
 }
 
 TmuxSession::~TmuxSession() {

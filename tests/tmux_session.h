@@ -23,8 +23,8 @@ struct PaneState {
 
 class TmuxSession {
  public:
-  // Runs `shell_command` with sh in a new 80 x 25 pane.
-  explicit TmuxSession(const std::string& shell_command);
+  // Runs `shell_command` with sh in a new pane, 80 x 25 unless told.
+  explicit TmuxSession(const std::string& shell_command, int columns = 80, int rows = 25);
   ~TmuxSession();
   TmuxSession(const TmuxSession&) = delete;
   TmuxSession& operator=(const TmuxSession&) = delete;

@@ -353,5 +353,30 @@ TEST(WholeRun, QuitRightAfterAPrinterFailureStillReportsIt) {
   EXPECT_GE(run.printer_closes, 1);
 }
 
+// A signal that asks the run to end while a report prints: nothing more is
+// sent, the whole report is kept, and the run ends once it is saved.
+TEST(WholeRun, ARequestToEndWhilePrintingKeepsTheWholeReport) {
+  RunSetup setup;
+  setup.input = report_input("1", sample_values(), "n");
+  setup.end_requested_after = 1000;
+  const PlayedRun run = play_run_with(setup);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_LT(run.printed.size(), 1100u);
+  EXPECT_EQ(run.saved, join_crlf(sample_page) + join_crlf(sample_page));
+  EXPECT_TRUE(run.screen.ends_with("      I am working........................\r\n\r\nReport saved to test.prn\r\n"))
+      << run.screen;
+  EXPECT_TRUE(run.ended_by_request);
+}
+
+TEST(WholeRun, ARequestAfterTheLastByteEndsTheRunWithNothingToKeep) {
+  RunSetup setup;
+  setup.input = report_input("1", sample_values(), "n");
+  setup.end_requested_after = 2 * join_crlf(sample_page).size();
+  const PlayedRun run = play_run_with(setup);
+  EXPECT_EQ(run.printed, join_crlf(sample_page) + join_crlf(sample_page));
+  EXPECT_FALSE(run.saved.has_value());
+  EXPECT_TRUE(run.ended_by_request);
+}
+
 }  // namespace
 }  // namespace qrv::testing

@@ -1,0 +1,36 @@
+// The built program through pipes in a working folder of its own, whose
+// file "printer" is the program's printer.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/process.h"
+#include "tests/scratch.h"
+
+namespace qrv::testing {
+
+inline const std::string program = QRV100_BINARY;
+
+std::size_t count_lines(const std::string& bytes);
+
+// Input for one visible-damage report; values padded to `value_length`.
+std::string one_report(const std::string& answer, std::size_t value_length = 0);
+
+class ProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  ProcessResult run(const std::string& input) const { return run_program(program, input, work); }
+  // The failure report at the end of the output, with its saved report.
+  void expect_failure(const ProcessResult& result, const std::string& message,
+                      std::size_t report_lines = 132) const;
+
+  std::filesystem::path work;
+  std::filesystem::path printer;  // "printer" in the working folder
+};
+
+}  // namespace qrv::testing

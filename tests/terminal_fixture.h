@@ -1,0 +1,86 @@
+// The built program in a real terminal emulator (tmux), in a working folder
+// of its own whose file "printer" is the program's printer.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "tests/poll_wait.h"
+#include "tests/scratch.h"
+#include "tests/tmux_session.h"
+
+namespace qrv::testing {
+
+namespace fs = std::filesystem;
+
+inline const std::string program = QRV100_BINARY;
+
+inline std::string trimmed(const std::string& line) { return line.substr(0, line.find_last_not_of(' ') + 1); }
+
+// The colour of the text starting at `column` of `row` (0-based).
+inline int color_at(const TmuxSession& tmux, int row, int column) { return tmux.cells()[row][column].color; }
+
+class TerminalTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    work = fresh_work_directory("qrv-terminal");
+    printer = work / PRINTER_NAME;
+    std::ofstream create(printer);
+  }
+  void TearDown() override { fs::remove_all(work); }
+  // The program run by sh, which notes the terminal's modes before and
+  // after, then stays so that the terminal can be looked at; `before_run`
+  // and `after_run` are shell commands run first and right after it.
+  std::string wrapped(const std::string& before_run = "true", const std::string& after_run = "true") const {
+    const std::string dir = shell_quote(work.string());
+    return "cd " + dir + " && stty -g > before && " + before_run + " && " + shell_quote(program) +
+           "; echo $? > status; " + after_run + "; stty -g > modes; mv modes after; sleep 60";
+  }
+  // An interactive bash in the working folder, with "$ " as its prompt.
+  std::string interactive_shell() const {
+    return "cd " + shell_quote(work.string()) + " && env PS1='$ ' bash --norc --noprofile -i";
+  }
+  // The program started at the shell's prompt, up to its menu.
+  static void start_from_the_shell(const TmuxSession& tmux) {
+    ASSERT_TRUE(tmux.wait_for_text("$"));
+    tmux.type(shell_quote(program));
+    tmux.press("Enter");
+    ASSERT_TRUE(tmux.wait_for_text(" (Q) Quit"));
+  }
+  std::string file(const std::string& name) const { return read_file(work / name); }
+  void expect_terminal_given_back(const TmuxSession& tmux, const std::string& status) const {
+    ASSERT_TRUE(tmux.wait_for([this](const auto&) { return fs::exists(work / "after"); }));
+    EXPECT_EQ(file("status"), status + "\n");
+    EXPECT_FALSE(file("before").empty());
+    EXPECT_EQ(file("after"), file("before"));
+  }
+  static void open_form(const TmuxSession& tmux) {
+    ASSERT_TRUE(tmux.wait_for_text(" (Q) Quit"));
+    tmux.type("1");
+    tmux.press("Enter");
+    ASSERT_TRUE(tmux.wait_for_text("Vendor Name"));
+  }
+  // Keys typed before the prompt's pause are thrown away: the key goes once
+  // the program waits for it.
+  static void answer_closing_prompt(const TmuxSession& tmux) {
+    ASSERT_TRUE(tmux.wait_for_text("Hit any key to return to system"));
+    ASSERT_TRUE(await_polling(tmux.child_pid()));
+    tmux.type("x");
+  }
+  void answer_menu_and_form(const TmuxSession& tmux) const {
+    open_form(tmux);
+    for (int field = 1; field <= 15; ++field) {
+      tmux.type("value " + std::to_string(field));
+      tmux.press("Enter");
+    }
+    ASSERT_TRUE(tmux.wait_for_text("Would you like to create another report?"));
+  }
+
+  fs::path work;
+  fs::path printer;  // the program's printer: "printer" in the working folder
+};
+
+}  // namespace qrv::testing

@@ -15,6 +15,7 @@ void require(bool holds) {
 class CapturePort final : public qrv::PrinterPort {
  public:
   void write(std::string_view bytes) override { taken += bytes; }
+  void end_report() override {}
   void close() override {}
   std::string taken;
 };

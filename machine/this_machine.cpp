@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "machine/build_settings.h"
+#include "machine/printer_port_for.h"
 #include "machine/signal_end_requests.h"
 #include "machine/system_clock.h"
 #include "printer/posix_printer_system.h"
 #include "printer/printer_channel.h"
-#include "printer/printer_device.h"
 #include "printer/report_file.h"
 #include "services/play_run.h"
 #include "signals/break_requests.h"
@@ -103,10 +103,11 @@ int run_on_this_machine(void (*workflow)()) {
 
   SignalEndRequests end_requests;
   PosixPrinterSystem printer_system;
-  PrinterDevice device(build_settings().printer_device, build_settings().printer_timeout,
-                       printer_system, steady_clock, end_requests);
+  const std::unique_ptr<PrinterPort> port =
+      printer_port_for(build_settings().printer_device,
+                       PrinterNeeds{build_settings().printer_timeout, printer_system, steady_clock, end_requests});
   ReportFile saver(clock, report_folders());
-  PrinterChannel printer(device, saver, end_requests);
+  PrinterChannel printer(*port, saver, end_requests);
 
   Services services{console, printer, clock};
   const int status = play_run(services, workflow);

@@ -34,6 +34,7 @@ void PrinterChannel::send(const std::string& bytes, CallSite site) {
     holding_requests_ = true;
   }
   report_bytes_ += bytes;
+  last_site_ = site;
   if (failure_ || asked_to_end_) return;
   if (end_requests_.waiting()) {
     stop_sending();
@@ -55,6 +56,16 @@ void PrinterChannel::stop_sending() {
 }
 
 void PrinterChannel::end_report() {
+  if (holding_requests_ && !failure_ && !asked_to_end_) {
+    try {
+      port_.end_report();
+    } catch (const PrinterFault& fault) {
+      failure_ = Failure{fault.cause, last_site_};
+      port_.close();
+    } catch (const PrinterStopped&) {
+      stop_sending();
+    }
+  }
   if (failure_) {
     const std::string note = saver_.save(report_bytes_);
     throw RunFailure{std::string(message_of(failure_->cause)), failure_->site, note};

@@ -41,6 +41,7 @@ class PrinterChannel final : public ReportPrinter {
   EndRequests& end_requests_;
   bool holding_requests_ = false;  // from the report's first byte
   bool asked_to_end_ = false;
+  CallSite last_site_ = CallSite::here();  // of the report's last item
   int column_ = 0;
   std::string report_bytes_;
   struct Failure {

@@ -5,6 +5,7 @@
 #include <cerrno>
 
 #include "printer/printer_errors.h"
+#include "printer/printer_wait.h"
 
 namespace qrv {
 
@@ -21,20 +22,19 @@ void PrinterDevice::open_device() {
 
 void PrinterDevice::write(std::string_view bytes) {
   if (fd_ < 0) open_device();
-  auto last_progress = clock_.now();
+  PrinterWait wait(timeout_, clock_, end_requests_);
   while (!bytes.empty()) {
     const long written = system_.write_some(fd_, bytes.data(), bytes.size());
     if (written > 0) {
       bytes.remove_prefix(static_cast<std::size_t>(written));
-      last_progress = clock_.now();
+      wait.progressed();
       sent_since_open_ = true;
       continue;
     }
     const int error = written == 0 ? EAGAIN : static_cast<int>(-written);
     if (error == EINTR) continue;
     if (error != EAGAIN) fail_write(error);
-    if (end_requests_.waiting()) throw PrinterStopped{};
-    if (clock_.now() - last_progress >= timeout_) throw PrinterFault{PrinterCause::not_ready};
+    wait.check();
     system_.wait_writable(fd_, std::chrono::milliseconds(100));
   }
 }

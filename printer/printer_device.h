@@ -25,6 +25,7 @@ class PrinterDevice final : public PrinterPort {
   PrinterDevice& operator=(const PrinterDevice&) = delete;
 
   void write(std::string_view bytes) override;
+  void end_report() override {}
   void close() override;
 
  private:

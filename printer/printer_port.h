@@ -12,7 +12,12 @@ class PrinterPort {
   // PrinterFault, or PrinterStopped when the run is asked to end while the
   // device waits for the printer.
   virtual void write(std::string_view bytes) = 0;
-  // Closes the device if it is open; sends nothing.
+  // The report is complete: a printer that takes each report as a job of
+  // its own finishes the job and waits until it is printed (throws as
+  // write); a device file stays open for the next report.
+  virtual void end_report() = 0;
+  // Closes the device if it is open, and cancels a job not finished; sends
+  // nothing.
   virtual void close() = 0;
 };
 

@@ -20,6 +20,7 @@ class NotingPrinter final : public PrinterPort {
     if (unavailable_) throw PrinterFault{PrinterCause::unavailable};
     printed += bytes;
   }
+  void end_report() override {}
   void close() override {}
 
   std::string printed;

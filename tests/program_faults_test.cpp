@@ -161,15 +161,18 @@ TEST_F(ProgramFaults, AReportPastTheFileSizeLimitIsNotLeftHalfWritten) {
   EXPECT_TRUE(saved_reports(home).empty());
 }
 
-// No thread for the third note (a small address space): the notes play in
-// line and the run goes on.
+// No thread for the third note (a user allowed no process more): the
+// notes play in line and the run goes on.
 TEST_F(ProgramFaults, NoThreadForTheNotesIsNoReasonToStop) {
 #ifdef PROGRAM_SANITIZED
-  GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit allows";
+  GTEST_SKIP() << "LeakSanitizer needs a process of its own at exit";
 #endif
+  if (geteuid() != 0) GTEST_SKIP() << "runs the program as another user, which needs root";
   { std::ofstream create(printer); }
+  fs::permissions(printer, fs::perms(0666));
   const ProcessResult result =
-      run_shell("ulimit -v 12000; exec " + shell_quote(program), one_report("n"), work.string());
+      run_shell("exec prlimit --nproc=1 setpriv --reuid=65534 --regid=65534 --clear-groups " + shell_quote(program),
+                one_report("n"), work.string());
   EXPECT_EQ(result.exit_status, 0) << result.output;
   EXPECT_EQ(count_lines(read_file(printer)), 132u);
 }

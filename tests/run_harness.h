@@ -70,6 +70,7 @@ class ScriptedEndRequests final : public EndRequests {
 class CapturedPrinter final : public PrinterPort {
  public:
   void write(std::string_view bytes) override;
+  void end_report() override {}
   void close() override { ++closes; }
 
   std::string bytes;

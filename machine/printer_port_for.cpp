@@ -1,0 +1,39 @@
+#include "machine/printer_port_for.h"
+
+#include "printer/printer_address.h"
+#include "printer/printer_device.h"
+#include "printer/socket_printer.h"
+#ifdef QRV_HAVE_CUPS
+#include "printer/cups_printer.h"
+#endif
+
+namespace qrv {
+
+namespace {
+
+struct PortMaker {
+  const PrinterNeeds& needs;
+
+  std::unique_ptr<PrinterPort> operator()(const DeviceFile& device) const {
+    return std::make_unique<PrinterDevice>(device.path, needs.timeout, needs.system, needs.clock,
+                                           needs.end_requests);
+  }
+  std::unique_ptr<PrinterPort> operator()(const NetworkPrinter& printer) const {
+    return std::make_unique<SocketPrinter>(printer, needs.timeout, needs.clock, needs.end_requests);
+  }
+  std::unique_ptr<PrinterPort> operator()([[maybe_unused]] const CupsDestination& destination) const {
+#ifdef QRV_HAVE_CUPS
+    return std::make_unique<CupsPrinter>(destination.name, needs.timeout, needs.clock, needs.end_requests);
+#else
+    return nullptr;  // refused when the build is configured
+#endif
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<PrinterPort> printer_port_for(std::string_view setting, const PrinterNeeds& needs) {
+  return std::visit(PortMaker{needs}, printer_address(setting));
+}
+
+}  // namespace qrv

@@ -1,0 +1,24 @@
+// The printer the build names, reached the way its form says.
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <string_view>
+
+#include "printer/printer_port.h"
+#include "printer/printer_system.h"
+#include "services/end_requests.h"
+#include "services/monotonic_clock.h"
+
+namespace qrv {
+
+struct PrinterNeeds {
+  std::chrono::seconds timeout;
+  PrinterSystem& system;
+  MonotonicClock& clock;
+  EndRequests& end_requests;
+};
+
+std::unique_ptr<PrinterPort> printer_port_for(std::string_view setting, const PrinterNeeds& needs);
+
+}  // namespace qrv

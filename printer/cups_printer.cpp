@@ -1,0 +1,222 @@
+#include "printer/cups_printer.h"
+
+#include <cups/cups.h>
+
+#include <thread>
+
+#include "printer/page_fit.h"
+#include "printer/printer_errors.h"
+
+namespace qrv {
+
+namespace {
+
+constexpr auto poll_interval = std::chrono::milliseconds(100);
+
+// The destination's own name when the default was asked for.
+struct DestinationDeleter {
+  void operator()(cups_dest_t* dest) const { cupsFreeDests(1, dest); }
+};
+using Destination = std::unique_ptr<cups_dest_t, DestinationDeleter>;
+
+struct RequestDeleter {
+  void operator()(ipp_t* ipp) const { ippDelete(ipp); }
+};
+using Response = std::unique_ptr<ipp_t, RequestDeleter>;
+
+// A queue without a driver passes the bytes on unchanged.
+bool is_raw_queue(const cups_dest_t& dest) {
+  const char* model = cupsGetOption("printer-make-and-model", dest.num_options, dest.options);
+  return model == nullptr || std::string_view(model) == "Local Raw Printer";
+}
+
+std::vector<std::string> strings_of(ipp_t* response, const char* name) {
+  std::vector<std::string> values;
+  if (ipp_attribute_t* attribute = ippFindAttribute(response, name, IPP_TAG_KEYWORD))
+    for (int i = 0; i < ippGetCount(attribute); ++i) values.emplace_back(ippGetString(attribute, i, nullptr));
+  return values;
+}
+
+JobState job_state_of(int state) {
+  switch (state) {
+    case IPP_JSTATE_HELD: return JobState::held;
+    case IPP_JSTATE_PROCESSING: return JobState::processing;
+    case IPP_JSTATE_STOPPED: return JobState::stopped;
+    case IPP_JSTATE_CANCELED: return JobState::canceled;
+    case IPP_JSTATE_ABORTED: return JobState::aborted;
+    case IPP_JSTATE_COMPLETED: return JobState::completed;
+    default: return JobState::pending;
+  }
+}
+
+double points(int hundredths_of_mm) { return hundredths_of_mm * 72.0 / 2540.0; }
+
+// The text filter's options for a sheet of the destination's default media.
+int add_page_options(http_t* http, cups_dest_t* dest, int count, cups_option_t** options) {
+  cups_size_t size{};
+  cups_dinfo_t* info = cupsCopyDestInfo(http, dest);
+  const bool known = info != nullptr && cupsGetDestMediaDefault(http, dest, info, CUPS_MEDIA_FLAGS_DEFAULT, &size);
+  if (info != nullptr) cupsFreeDestInfo(info);
+  if (!known) size = cups_size_t{{}, 21590, 27940, 0, 0, 0, 0};  // US Letter, as CUPS itself assumes
+  const PageLayout layout = layout_for(Sheet{points(size.width), points(size.length), points(size.left),
+                                             points(size.right), points(size.top), points(size.bottom)});
+  const auto add = [&](const char* name, const std::string& value) {
+    count = cupsAddOption(name, value.c_str(), count, options);
+  };
+  add("cpi", std::to_string(layout.characters_per_inch));
+  add("lpi", std::to_string(layout.lines_per_inch));
+  add("page-left", std::to_string(layout.left));
+  add("page-right", std::to_string(layout.right));
+  add("page-top", std::to_string(layout.top));
+  add("page-bottom", std::to_string(layout.bottom));
+  add("prettyprint", "false");
+  return count;
+}
+
+}  // namespace
+
+// The job of the report being printed, on a connection of its own.
+struct CupsPrinter::Job {
+  http_t* http = nullptr;
+  Destination dest;
+  int id = 0;
+  bool raw = true;
+  bool sent = false;      // any byte of the document
+  bool finished = false;  // the document is complete
+  std::string held_line_ends;  // for a queue with a driver
+
+  ~Job() {
+    if (http != nullptr) httpClose(http);
+  }
+};
+
+CupsPrinter::CupsPrinter(std::string destination, std::chrono::seconds timeout, MonotonicClock& clock,
+                         EndRequests& end_requests)
+    : destination_(std::move(destination)), timeout_(timeout), clock_(clock), end_requests_(end_requests) {}
+
+CupsPrinter::~CupsPrinter() { close(); }
+
+http_t* CupsPrinter::connect_to_server() const {
+  const int wait_ms = static_cast<int>(std::chrono::milliseconds(timeout_).count());
+  return httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, wait_ms, nullptr);
+}
+
+void CupsPrinter::fail(PrinterCause cause) {
+  close();
+  throw PrinterFault{cause};
+}
+
+void CupsPrinter::start_job() {
+  job_ = std::make_unique<Job>();
+  job_->http = connect_to_server();
+  if (job_->http == nullptr) fail(PrinterCause::unavailable);  // no server to reach
+  job_->dest.reset(cupsGetNamedDest(job_->http, destination_.empty() ? nullptr : destination_.c_str(), nullptr));
+  if (!job_->dest) fail(PrinterCause::unavailable);  // no such destination, or no default
+  job_->raw = is_raw_queue(*job_->dest);
+  int count = 0;
+  cups_option_t* options = nullptr;
+  if (!job_->raw) count = add_page_options(job_->http, job_->dest.get(), count, &options);
+  job_->id = cupsCreateJob(job_->http, job_->dest->name, "Damage report", count, options);
+  cupsFreeOptions(count, options);
+  if (job_->id == 0) fail(cause_of_ipp_status(cupsLastError()));
+  const char* format = job_->raw ? CUPS_FORMAT_RAW : CUPS_FORMAT_TEXT;
+  if (cupsStartDocument(job_->http, job_->dest->name, job_->id, "damage-report", format, 1) != HTTP_STATUS_CONTINUE)
+    fail(cause_of_ipp_status(cupsLastError()));
+}
+
+void CupsPrinter::write(std::string_view bytes) {
+  if (!job_) start_job();
+  if (end_requests_.waiting()) throw PrinterStopped{};
+  std::string text = job_->raw ? std::string(bytes) : text_for_driver(bytes);
+  if (text.empty()) return;
+  if (cupsWriteRequestData(job_->http, text.data(), text.size()) != HTTP_STATUS_CONTINUE)
+    fail(job_->sent ? PrinterCause::io_error : cause_of_ipp_status(cupsLastError()));
+  job_->sent = true;
+}
+
+std::string CupsPrinter::text_for_driver(std::string_view bytes) {
+  std::string text = job_->held_line_ends + utf8_.to_outside(bytes);
+  // The line ends the report ends with would start a sheet of nothing: they
+  // wait until more text follows them.
+  const auto last_text = text.find_last_not_of("\r\n");
+  const std::size_t held_from = last_text == std::string::npos ? 0 : last_text + 1;
+  job_->held_line_ends = text.substr(held_from);
+  text.resize(held_from);
+  return text;
+}
+
+void CupsPrinter::end_report() {
+  if (!job_) return;
+  const ipp_status_t status = cupsFinishDocument(job_->http, job_->dest->name);
+  if (status > IPP_STATUS_OK_CONFLICTING) fail(cause_of_ipp_status(status));
+  job_->finished = true;
+  try {
+    wait_until_printed();
+  } catch (const PrinterStopped&) {
+    // the whole report is with CUPS, which prints it
+  }
+  job_.reset();
+}
+
+void CupsPrinter::wait_until_printed() {
+  PrinterWait wait(timeout_, clock_, end_requests_);
+  std::optional<std::pair<JobProgress, PrinterCondition>> seen;
+  for (;;) {
+    const JobProgress job = job_progress();
+    if (job.state == JobState::completed) return;
+    const PrinterCondition printer = printer_condition();
+    if (const auto cause = cause_of_job(job, printer)) fail(*cause);
+    if (!seen || seen->first != job || seen->second != printer) wait.progressed();
+    seen.emplace(job, printer);
+    wait.check();
+    std::this_thread::sleep_for(poll_interval);
+  }
+}
+
+JobProgress CupsPrinter::job_progress() {
+  ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
+  char uri[HTTP_MAX_URI];
+  httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0, "/jobs/%d", job_->id);
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri);
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+  const Response response(cupsDoRequest(job_->http, request, "/"));
+  if (!response || cupsLastError() > IPP_STATUS_OK_CONFLICTING) fail(PrinterCause::io_error);
+  JobProgress progress;
+  progress.state = job_state_of(ippGetInteger(ippFindAttribute(response.get(), "job-state", IPP_TAG_ENUM), 0));
+  if (ipp_attribute_t* sheets = ippFindAttribute(response.get(), "job-media-sheets-completed", IPP_TAG_INTEGER))
+    progress.sheets_completed = ippGetInteger(sheets, 0);
+  progress.reasons = strings_of(response.get(), "job-state-reasons");
+  return progress;
+}
+
+PrinterCondition CupsPrinter::printer_condition() {
+  ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+  char uri[HTTP_MAX_URI];
+  httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0, "/printers/%s",
+                   job_->dest->name);
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+  const Response response(cupsDoRequest(job_->http, request, "/"));
+  if (!response || cupsLastError() > IPP_STATUS_OK_CONFLICTING) fail(PrinterCause::io_error);
+  PrinterCondition condition;
+  condition.stopped =
+      ippGetInteger(ippFindAttribute(response.get(), "printer-state", IPP_TAG_ENUM), 0) == IPP_PSTATE_STOPPED;
+  condition.reasons = strings_of(response.get(), "printer-state-reasons");
+  return condition;
+}
+
+void CupsPrinter::close() {
+  if (!job_) return;
+  // A job cut short, or one that cannot print: cancelled, so that the saved
+  // report is the one copy and nothing prints twice. The job's connection
+  // may be in the middle of its document, so the cancel has its own.
+  const std::unique_ptr<Job> job = std::move(job_);
+  if (job->id == 0) return;
+  httpClose(job->http);
+  job->http = nullptr;
+  if (http_t* http = connect_to_server()) {
+    cupsCancelJob2(http, job->dest->name, job->id, 0);
+    httpClose(http);
+  }
+}
+
+}  // namespace qrv

@@ -1,0 +1,55 @@
+// A CUPS destination: each report is a job of its own, created by the
+// report's first byte, fed as the items come, and waited for until it is
+// printed. A queue without a driver (a raw queue) gets the bytes a device
+// file would get; one with a driver gets UTF-8 text laid out so that each
+// copy fills one sheet.
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "printer/cups_states.h"
+#include "printer/printer_port.h"
+#include "printer/printer_wait.h"
+#include "services/cp437_codec.h"
+
+struct _http_s;  // libcups' http_t
+
+namespace qrv {
+
+class CupsPrinter final : public PrinterPort {
+ public:
+  // `destination` empty: the default destination.
+  CupsPrinter(std::string destination, std::chrono::seconds timeout, MonotonicClock& clock,
+              EndRequests& end_requests);
+  ~CupsPrinter() override;
+  CupsPrinter(const CupsPrinter&) = delete;
+  CupsPrinter& operator=(const CupsPrinter&) = delete;
+
+  void write(std::string_view bytes) override;
+  void end_report() override;
+  void close() override;
+
+ private:
+  struct Job;
+  // The CUPS server's (CUPS_SERVER, client.conf), or nullptr.
+  ::_http_s* connect_to_server() const;
+  void start_job();
+  // UTF-8 text for the queue's driver.
+  std::string text_for_driver(std::string_view bytes);
+  // Until the job has printed; throws PrinterFault when it cannot.
+  void wait_until_printed();
+  JobProgress job_progress();
+  PrinterCondition printer_condition();
+  [[noreturn]] void fail(PrinterCause cause);
+
+  std::string destination_;
+  std::chrono::seconds timeout_;
+  MonotonicClock& clock_;
+  EndRequests& end_requests_;
+  Cp437Codec utf8_{"UTF-8"};
+  std::unique_ptr<Job> job_;
+};
+
+}  // namespace qrv

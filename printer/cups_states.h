@@ -1,0 +1,42 @@
+// What CUPS says of a job and its printer, and what that means for the
+// clerk: one of the six printer messages, or nothing wrong yet.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "printer/printer_errors.h"
+
+namespace qrv {
+
+enum class JobState { pending, held, processing, stopped, canceled, aborted, completed };
+
+struct JobProgress {
+  JobState state = JobState::pending;
+  int sheets_completed = 0;
+  std::vector<std::string> reasons;  // job-state-reasons
+  bool operator==(const JobProgress&) const = default;
+};
+
+struct PrinterCondition {
+  bool stopped = false;
+  std::vector<std::string> reasons;  // printer-state-reasons
+  bool operator==(const PrinterCondition&) const = default;
+};
+
+// IPP's answer to a request (create the job, send it): the destination
+// missing, the server away, refused or not allowed.
+PrinterCause cause_of_ipp_status(int ipp_status);
+
+// A reason that stops printing: media empty or needed is "Out of paper";
+// a jam, an open door or cover, any other error is a fault; a paused or
+// off-line printer is not ready. Warnings and reports are none.
+std::optional<PrinterCause> cause_of_reasons(const std::vector<std::string>& reasons);
+
+// What the job's and printer's states say while the program waits for the
+// job: nullopt while it may still print; io_error for a job that failed
+// for no known reason.
+std::optional<PrinterCause> cause_of_job(const JobProgress& job, const PrinterCondition& printer);
+
+}  // namespace qrv

@@ -1,0 +1,50 @@
+#include "printer/page_fit.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace qrv {
+
+namespace {
+
+// The pitch a line printer has (10 characters and 6 lines an inch), or the
+// finer one, in hundredths, that `count` needs within `room` points.
+double pitch_for(int count, double room, double usual) {
+  const double needed = std::ceil(count * 72.0 / room * 100.0) / 100.0;
+  return std::max(usual, needed);
+}
+
+struct Span {
+  int before, after;
+};
+
+// `count` units of `pitch` to the inch on `size` points, with the margins
+// around them: the rest split evenly in whole points, never inside the
+// hardware's (whole points too). A point of room is kept beyond the last
+// unit, so that a filter's rounding never loses it.
+struct Fit {
+  double pitch;
+  Span margins;
+};
+
+Fit fit(int count, double usual_pitch, double size, double hardware_before, double hardware_after) {
+  const int least_before = static_cast<int>(std::ceil(hardware_before));
+  const int least_after = static_cast<int>(std::ceil(hardware_after));
+  constexpr double slack = 1;
+  const double pitch = pitch_for(count, size - least_before - least_after - slack, usual_pitch);
+  const double rest = size - count * 72.0 / pitch - slack;
+  const int before = std::max(static_cast<int>(std::floor(rest / 2)), least_before);
+  const int after = std::max(static_cast<int>(std::floor(rest - before)), least_after);
+  return Fit{pitch, Span{before, after}};
+}
+
+}  // namespace
+
+PageLayout layout_for(const Sheet& sheet) {
+  const Fit lines = fit(page_lines, 6, sheet.length, sheet.hardware_top, sheet.hardware_bottom);
+  const Fit columns = fit(page_columns, 10, sheet.width, sheet.hardware_left, sheet.hardware_right);
+  return PageLayout{columns.pitch,          lines.pitch,          columns.margins.before,
+                    columns.margins.after, lines.margins.before, lines.margins.after};
+}
+
+}  // namespace qrv

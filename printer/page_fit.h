@@ -1,0 +1,29 @@
+// Page options for a printer with a driver, which lays text out on its own
+// sheets: chosen from the sheet's size so that one sheet holds exactly one
+// 66-line copy of 80 columns, as the pre-aligned paper of a line printer.
+#pragma once
+
+namespace qrv {
+
+// Sizes in points (1/72 inch).
+struct Sheet {
+  double width;
+  double length;
+  double hardware_left = 0, hardware_right = 0, hardware_top = 0, hardware_bottom = 0;
+};
+
+// cpi, lpi and the margins (page-left, page-right, page-top, page-bottom) a
+// text filter lays the page out with: whole columns are (width - left -
+// right) / 72 * cpi, whole lines (length - top - bottom) / 72 * lpi.
+struct PageLayout {
+  double characters_per_inch;
+  double lines_per_inch;
+  int left, right, top, bottom;
+};
+
+inline constexpr int page_lines = 66;
+inline constexpr int page_columns = 80;
+
+PageLayout layout_for(const Sheet& sheet);
+
+}  // namespace qrv

@@ -1,0 +1,128 @@
+#include "printer/socket_printer.h"
+
+#include <netdb.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "printer/printer_errors.h"
+
+namespace qrv {
+
+namespace {
+
+constexpr int wait_step_ms = 100;
+
+// What a failed connection means: the printer is not there (refused, no
+// route), or it does not answer.
+PrinterCause cause_of_connect_error(int error) {
+  switch (error) {
+    case ETIMEDOUT: return PrinterCause::not_ready;
+    case EACCES: case EPERM: return PrinterCause::permission_denied;
+    default: return PrinterCause::unavailable;
+  }
+}
+
+}  // namespace
+
+void SocketPrinter::wait_for(short events) {
+  pollfd ready{fd_, events, 0};
+  poll(&ready, 1, wait_step_ms);
+}
+
+int SocketPrinter::connect_to(const addrinfo& address, PrinterWait& wait) {
+  fd_ = socket(address.ai_family, address.ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, address.ai_protocol);
+  if (fd_ < 0) return -errno;
+  if (connect(fd_, address.ai_addr, address.ai_addrlen) == 0) return fd_;
+  if (errno != EINPROGRESS) return -errno;
+  for (;;) {
+    wait.check();
+    pollfd ready{fd_, POLLOUT, 0};
+    if (poll(&ready, 1, wait_step_ms) <= 0) continue;
+    int error = 0;
+    socklen_t length = sizeof error;
+    getsockopt(fd_, SOL_SOCKET, SO_ERROR, &error, &length);
+    return error == 0 ? fd_ : -error;
+  }
+}
+
+void SocketPrinter::connect_to_printer() {
+  addrinfo wanted{};
+  wanted.ai_family = AF_UNSPEC;
+  wanted.ai_socktype = SOCK_STREAM;
+  addrinfo* found = nullptr;
+  if (address_.host.empty() || getaddrinfo(address_.host.c_str(), address_.port.c_str(), &wanted, &found) != 0)
+    throw PrinterFault{PrinterCause::unavailable};  // no such host
+  PrinterWait wait(timeout_, clock_, end_requests_);
+  int error = ECONNREFUSED;
+  try {
+    for (const addrinfo* address = found; address != nullptr; address = address->ai_next) {
+      const int connected = connect_to(*address, wait);
+      if (connected >= 0) break;
+      error = -connected;
+      close();
+    }
+  } catch (...) {
+    close();
+    freeaddrinfo(found);
+    throw;
+  }
+  freeaddrinfo(found);
+  if (fd_ < 0) throw PrinterFault{cause_of_connect_error(error)};
+}
+
+void SocketPrinter::write(std::string_view bytes) {
+  if (fd_ < 0) connect_to_printer();
+  PrinterWait wait(timeout_, clock_, end_requests_);
+  while (!bytes.empty()) {
+    const ssize_t sent = send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    if (sent > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(sent));
+      sent_ = true;
+      wait.progressed();
+      continue;
+    }
+    if (sent < 0 && errno == EINTR) continue;
+    if (sent < 0 && errno != EAGAIN) {
+      // Gone after bytes went out: part of the report may be on paper.
+      throw PrinterFault{sent_ ? PrinterCause::io_error : cause_of_connect_error(errno)};
+    }
+    wait.check();
+    wait_for(POLLOUT);
+  }
+}
+
+void SocketPrinter::end_report() {
+  if (fd_ < 0) return;
+  shutdown(fd_, SHUT_WR);
+  PrinterWait wait(timeout_, clock_, end_requests_);
+  try {
+    for (;;) {
+      char answer[512];  // the printer's status text, if it sends any
+      const ssize_t count = recv(fd_, answer, sizeof answer, 0);
+      if (count == 0) break;  // the printer has it all
+      if (count > 0) {
+        wait.progressed();
+        continue;
+      }
+      if (errno == EINTR) continue;
+      if (errno != EAGAIN) throw PrinterFault{PrinterCause::io_error};
+      wait.check();
+      wait_for(POLLIN);
+    }
+  } catch (const PrinterStopped&) {
+    // every byte was sent: the printer has the report
+  }
+  close();
+}
+
+void SocketPrinter::close() {
+  if (fd_ < 0) return;
+  ::close(fd_);
+  fd_ = -1;
+  sent_ = false;
+}
+
+}  // namespace qrv

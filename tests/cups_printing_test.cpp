@@ -1,0 +1,178 @@
+// The program printing through a CUPS server of the test's own: raw queues
+// and queues with a driver, each report its own job, and the faults of a
+// queue, its printer and its server, with the report saved and no job left.
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+
+#include "tests/cups_server.h"
+#include "tests/printer_listener.h"
+#include "tests/program_fixture.h"
+#include "tests/scratch.h"
+#include "tests/tmux_session.h"
+
+namespace qrv::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string to_queue_dock = CUPS_DOCK_BINARY;      // PRINTER_DEVICE=cups:dock
+const std::string to_default_queue = CUPS_DEFAULT_BINARY;  // PRINTER_DEVICE=cups
+
+// The report's bytes with each copy's date and time blanked.
+std::string without_times(const std::string& report) {
+  static const std::regex stamp("(Report (Date|Time) : )[0-9:-]+");
+  return std::regex_replace(report, stamp, "$1");
+}
+
+struct PdfWord {
+  std::string text;
+  double top;
+};
+
+// The words of each page of a PDF, in reading order, with their heights on
+// the page.
+std::vector<std::vector<PdfWord>> words_by_page(const fs::path& pdf) {
+  const std::string boxes = command_output("pdftotext -bbox " + shell_quote(pdf.string()) + " -");
+  std::vector<std::vector<PdfWord>> pages;
+  static const std::regex item("<page |<word xMin=\"[0-9.]+\" yMin=\"([0-9.]+)\"[^>]*>([^<]*)</word>");
+  for (auto it = std::sregex_iterator(boxes.begin(), boxes.end(), item); it != std::sregex_iterator(); ++it) {
+    if (it->str().starts_with("<page ")) pages.emplace_back();
+    else if (!pages.empty()) pages.back().push_back(PdfWord{(*it)[2].str(), std::stod((*it)[1].str())});
+  }
+  return pages;
+}
+
+class CupsPrinting : public ProgramTest {
+ protected:
+  void SetUp() override {
+    ProgramTest::SetUp();
+    if (geteuid() != 0) GTEST_SKIP() << "cupsd runs its filters as the user lp, which needs root";
+    server.emplace(work / "cups");
+  }
+  void TearDown() override {
+    if (HasFailure() && server) std::cerr << read_file(work / "cups/log/error_log");
+    server.reset();
+    ProgramTest::TearDown();
+  }
+  ProcessResult print_with(const std::string& binary, const std::string& input,
+                           const std::string& cups_server = {}) const {
+    const std::string socket = cups_server.empty() ? server->socket() : cups_server;
+    return run_shell("CUPS_SERVER=" + shell_quote(socket) + " exec " + shell_quote(binary), input, work.string());
+  }
+  // What the device file gets for `input`.
+  std::string device_file_print(const std::string& input) const {
+    const fs::path healthy = work / "healthy";
+    fs::create_directory(healthy);
+    { std::ofstream create(healthy / PRINTER_NAME); }
+    EXPECT_EQ(run_program(program, input, healthy).exit_status, 0);
+    return read_file(healthy / PRINTER_NAME);
+  }
+  // A failure with the report saved whole and no job left to print twice.
+  void expect_saved_failure(const ProcessResult& result, const std::string& message) const {
+    expect_failure(result, message);
+    const auto saved = saved_reports(work);
+    if (saved.size() == 1) {
+      EXPECT_EQ(without_times(read_file(saved[0])), without_times(device_file_print(one_report("n"))));
+    }
+    EXPECT_EQ(server->queued_jobs(), "");
+  }
+
+  std::optional<CupsServer> server;
+};
+
+TEST_F(CupsPrinting, ARawQueueGetsTheDeviceFilesBytesOneJobAReport) {
+  PrinterListener printer_at;
+  server->add_raw_queue("dock", printer_at.port());
+  const std::string two_reports = one_report("y") + one_report("n");
+  const ProcessResult result = print_with(to_queue_dock, two_reports);
+  EXPECT_EQ(result.exit_status, 0) << result.output;
+  ASSERT_TRUE(printer_at.await_jobs(2));
+  const auto jobs = printer_at.jobs();
+  const std::string device = without_times(device_file_print(one_report("n")));
+  EXPECT_EQ(without_times(jobs[0]), device);
+  EXPECT_EQ(without_times(jobs[1]), device);
+  EXPECT_EQ(server->queued_jobs(), "");
+}
+
+TEST_F(CupsPrinting, TheDefaultDestinationIsTheOneLpWouldUse) {
+  PrinterListener printer_at;
+  server->add_raw_queue("dock", printer_at.port());
+  server->run("lpadmin -d dock");
+  EXPECT_EQ(print_with(to_default_queue, one_report("n")).exit_status, 0);
+  ASSERT_TRUE(printer_at.await_jobs(1));
+  EXPECT_EQ(count_lines(printer_at.jobs()[0]), 132u);
+}
+
+// Through a driver each copy is one sheet of 66 lines: the PDF has two
+// pages a report, and the page's lines stand where the copy has them.
+TEST_F(CupsPrinting, AQueueWithADriverPrintsEachCopyOnASheetOfItsOwn) {
+  PrinterListener printer_at;
+  server->add_pdf_queue("dock", printer_at.port());
+  const ProcessResult result = print_with(to_queue_dock, one_report("n"));
+  EXPECT_EQ(result.exit_status, 0) << result.output;
+  ASSERT_TRUE(printer_at.await_jobs(1));
+  const std::string job = printer_at.jobs()[0];  // a PDF in a PJL wrapper
+  const auto start = job.find("%PDF");
+  const auto end = job.rfind("%%EOF");
+  ASSERT_TRUE(start != std::string::npos && end != std::string::npos) << job.substr(0, 200);
+  std::ofstream(work / "job.pdf", std::ios::binary) << job.substr(start, end + 5 - start);
+  const auto pages = words_by_page(work / "job.pdf");
+  ASSERT_EQ(pages.size(), 2u);
+  ASSERT_EQ(pages[0].size(), pages[1].size());
+  for (std::size_t i = 0; i < pages[0].size(); ++i) {
+    EXPECT_EQ(pages[0][i].text, pages[1][i].text);
+    EXPECT_EQ(pages[0][i].top, pages[1][i].top) << "the same line of each sheet";
+  }
+  // Lines 5 (the title), 13 (the date) and 54 (the first copy line) as the
+  // page has them.
+  const double pitch = (pages[0][2].top - pages[0][0].top) / 8;
+  EXPECT_NEAR(pages[0][1].top - pages[0][0].top, 3 * pitch, 0.5) << "By: on line 8";
+  EXPECT_NEAR(pages[0][pages[0].size() - 2].top - pages[0][0].top, 49 * pitch, 0.5) << "cc: on line 54";
+}
+
+TEST_F(CupsPrinting, NoSuchDestinationIsUnavailable) {
+  expect_saved_failure(print_with(to_queue_dock, one_report("n")), "Device unavailable");
+}
+
+TEST_F(CupsPrinting, NoDefaultDestinationIsUnavailable) {
+  PrinterListener printer_at;
+  server->add_raw_queue("elsewhere", printer_at.port());
+  expect_saved_failure(print_with(to_default_queue, one_report("n")), "Device unavailable");
+}
+
+TEST_F(CupsPrinting, AServerThatIsNotThereIsUnavailable) {
+  expect_saved_failure(print_with(to_queue_dock, one_report("n"), (work / "no-server.sock").string()),
+                       "Device unavailable");
+}
+
+TEST_F(CupsPrinting, AStoppedQueueIsNotReady) {
+  PrinterListener printer_at;
+  server->add_raw_queue("dock", printer_at.port());
+  server->run("cupsdisable dock");
+  expect_saved_failure(print_with(to_queue_dock, one_report("n")), "Device timeout");
+  EXPECT_EQ(printer_at.connections(), 0);
+}
+
+TEST_F(CupsPrinting, APrinterCupsCannotReachTimesOut) {
+  server->add_raw_queue("dock", refusing_port());
+  expect_saved_failure(print_with(to_queue_dock, one_report("n")), "Device timeout");
+}
+
+TEST_F(CupsPrinting, APrinterThatStopsReadingTimesOut) {
+  PrinterListener printer_at(PrinterListener::Mode::stall);
+  server->add_raw_queue("dock", printer_at.port());
+  expect_saved_failure(print_with(to_queue_dock, one_report("n")), "Device timeout");
+}
+
+TEST_F(CupsPrinting, APrinterOutOfPaperSaysSo) {
+  server->add_empty_printer_queue("dock");
+  expect_saved_failure(print_with(to_queue_dock, one_report("n")), "Out of paper");
+}
+
+}  // namespace
+}  // namespace qrv::testing

@@ -1,0 +1,101 @@
+#include "tests/cups_server.h"
+
+#include <pwd.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <stdexcept>
+#include <thread>
+
+#include "tests/tmux_session.h"
+
+namespace qrv::testing {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* system_server_bin = "/usr/lib/cups";
+
+// The printer that is out of paper: a backend that says so and stops the
+// queue, as a real one does.
+constexpr const char* empty_printer_backend = R"(#!/bin/sh
+if [ $# -eq 0 ]; then echo 'direct qrvempty "Unknown" "Printer out of paper"'; exit 0; fi
+echo "STATE: +media-empty-error" >&2
+exit 4
+)";
+
+}  // namespace
+
+CupsServer::CupsServer(const fs::path& folder) : folder_(folder) {
+  for (const char* part : {"spool", "cache", "state", "tmp", "log", "serverbin/backend", "ppd"})
+    fs::create_directories(folder_ / part);
+  // The server's programs, with one backend of the test's own beside the
+  // real ones.
+  for (const auto& entry : fs::directory_iterator(system_server_bin))
+    if (entry.path().filename() != "backend")
+      fs::create_symlink(entry.path(), folder_ / "serverbin" / entry.path().filename());
+  for (const auto& entry : fs::directory_iterator(fs::path(system_server_bin) / "backend"))
+    fs::create_symlink(entry.path(), folder_ / "serverbin/backend" / entry.path().filename());
+  std::ofstream(folder_ / "serverbin/backend/qrvempty") << empty_printer_backend;
+  fs::permissions(folder_ / "serverbin/backend/qrvempty", fs::perms(0755));
+  write_configuration();
+  const passwd* lp = getpwnam("lp");
+  if (lp == nullptr) throw std::runtime_error("no user lp");
+  for (const char* part : {"spool", "cache", "state", "tmp", "log"})
+    if (chown((folder_ / part).c_str(), lp->pw_uid, lp->pw_gid) != 0) throw std::runtime_error("cannot give the spool to lp");
+  fs::permissions(folder_, fs::perms(0755));
+  daemon_ = fork();
+  if (daemon_ == 0) {
+    const std::string conf = (folder_ / "cupsd.conf").string();
+    const std::string files = (folder_ / "cups-files.conf").string();
+    execl("/usr/sbin/cupsd", "cupsd", "-f", "-c", conf.c_str(), "-s", files.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  for (int wait = 0; wait < 200 && !fs::exists(socket()); ++wait)
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  if (!fs::exists(socket())) throw std::runtime_error("cupsd did not start");
+}
+
+CupsServer::~CupsServer() {
+  kill(daemon_, SIGTERM);
+  waitpid(daemon_, nullptr, 0);
+}
+
+void CupsServer::write_configuration() const {
+  const std::string root = folder_.string();
+  std::ofstream(folder_ / "cupsd.conf") << "Listen " << socket() << "\n"
+                                        << "WebInterface No\nBrowsing No\nDefaultAuthType None\nLogLevel info\n"
+                                        << "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
+                                        << "<Location /admin>\n  Order allow,deny\n  Allow all\n</Location>\n"
+                                        << "<Policy default>\n  <Limit All>\n    Order allow,deny\n    Allow all\n"
+                                        << "  </Limit>\n</Policy>\n";
+  std::ofstream(folder_ / "cups-files.conf") << "ServerRoot " << root << "\nRequestRoot " << root << "/spool\n"
+                                             << "StateDir " << root << "/state\nCacheDir " << root << "/cache\n"
+                                             << "TempDir " << root << "/tmp\nServerBin " << root << "/serverbin\n"
+                                             << "AccessLog " << root << "/log/access_log\n"
+                                             << "ErrorLog " << root << "/log/error_log\n"
+                                             << "PageLog " << root << "/log/page_log\n"
+                                             << "User lp\nGroup lp\nSystemGroup root\n";
+}
+
+std::string CupsServer::run(const std::string& command) const {
+  return command_output("CUPS_SERVER=" + shell_quote(socket()) + " sh -c " + shell_quote(command) + " 2>&1");
+}
+
+void CupsServer::add_raw_queue(const std::string& name, int port) const {
+  run("lpadmin -p " + name + " -E -v socket://127.0.0.1:" + std::to_string(port));
+}
+
+void CupsServer::add_pdf_queue(const std::string& name, int port) const {
+  run("lpadmin -p " + name + " -E -v socket://127.0.0.1:" + std::to_string(port) +
+      " -P /usr/share/ppd/cupsfilters/Generic-PDF_Printer-PDF.ppd");
+}
+
+void CupsServer::add_empty_printer_queue(const std::string& name) const {
+  run("lpadmin -p " + name + " -E -v qrvempty:/");
+}
+
+}  // namespace qrv::testing

@@ -1,0 +1,41 @@
+// A CUPS server of the test's own: cupsd with its configuration, spool and
+// socket in a scratch folder, so that nothing of the machine's is touched.
+// Needs root (cupsd runs its filters as the user lp).
+#pragma once
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <string>
+
+namespace qrv::testing {
+
+class CupsServer {
+ public:
+  explicit CupsServer(const std::filesystem::path& folder);
+  ~CupsServer();
+  CupsServer(const CupsServer&) = delete;
+  CupsServer& operator=(const CupsServer&) = delete;
+
+  // For clients and libcups: CUPS_SERVER.
+  std::string socket() const { return (folder_ / "cups.sock").string(); }
+  // `command` run by sh with CUPS_SERVER set; its output.
+  std::string run(const std::string& command) const;
+
+  // A queue without a driver to a socket printer on the loopback.
+  void add_raw_queue(const std::string& name, int port) const;
+  // A queue with cups-filters' generic PDF driver.
+  void add_pdf_queue(const std::string& name, int port) const;
+  // A queue whose printer reports its media empty at the first job.
+  void add_empty_printer_queue(const std::string& name) const;
+  // The jobs still queued ("lpstat -o").
+  std::string queued_jobs() const { return run("lpstat -o"); }
+
+ private:
+  void write_configuration() const;
+
+  std::filesystem::path folder_;
+  pid_t daemon_ = -1;
+};
+
+}  // namespace qrv::testing

@@ -1,0 +1,93 @@
+#include "tests/printer_listener.h"
+
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <stdexcept>
+
+namespace qrv::testing {
+
+namespace {
+
+int bound_socket(int port) {
+  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  const int yes = 1;
+  setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(static_cast<std::uint16_t>(port));
+  if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+    throw std::runtime_error("cannot bind port " + std::to_string(port));
+  return fd;
+}
+
+int port_of(int fd) {
+  sockaddr_in address{};
+  socklen_t length = sizeof address;
+  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+  return ntohs(address.sin_port);
+}
+
+}  // namespace
+
+int refusing_port() {
+  const int fd = bound_socket(0);
+  const int port = port_of(fd);
+  close(fd);
+  return port;
+}
+
+PrinterListener::PrinterListener(Mode mode, int port) : mode_(mode) {
+  listening_ = bound_socket(port);
+  listen(listening_, 16);
+  port_ = port_of(listening_);
+  server_ = std::thread([this] { serve(); });
+}
+
+PrinterListener::~PrinterListener() {
+  stopping_ = true;
+  server_.join();
+  close(listening_);
+  for (const int fd : stalled_) close(fd);
+}
+
+void PrinterListener::serve() {
+  while (!stopping_) {
+    pollfd ready{listening_, POLLIN, 0};
+    if (poll(&ready, 1, 50) <= 0) continue;
+    const int connection = accept4(listening_, nullptr, nullptr, SOCK_CLOEXEC);
+    if (connection < 0) continue;
+    ++connections_;
+    if (mode_ == Mode::stall) {
+      stalled_.push_back(connection);  // never read, closed at the end
+      continue;
+    }
+    std::string job;
+    char buffer[65536];
+    for (ssize_t count; (count = read(connection, buffer, sizeof buffer)) > 0;)
+      job.append(buffer, static_cast<std::size_t>(count));
+    close(connection);
+    std::lock_guard lock(mutex_);
+    jobs_.push_back(std::move(job));
+  }
+}
+
+std::vector<std::string> PrinterListener::jobs() const {
+  std::lock_guard lock(mutex_);
+  return jobs_;
+}
+
+bool PrinterListener::await_jobs(std::size_t count) const {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (jobs().size() < count) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
+
+}  // namespace qrv::testing

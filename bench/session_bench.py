@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
 """Measures qrv100 the way a clerk uses it, in an 80 x 25 pseudo-terminal,
-and through pipes for many reports. Prints each figure with its target.
+and through pipes for many reports. Prints each figure with its target, and
+the same session drawn by a minimal ncurses program side by side.
 
-Usage: session_bench.py PROGRAM
+Usage: session_bench.py PROGRAM PEER
 PROGRAM must print to the file "printer" in its working folder (the test
-build, tests/qrv100_test_printer)."""
+build, tests/qrv100_test_printer); PEER is the ncurses program
+(bench/ncurses_session.c)."""
 
 import fcntl
 import os
@@ -32,7 +34,8 @@ class Pty:
         fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
         self.started = time.perf_counter()
         self.process = subprocess.Popen([program], stdin=slave, stdout=slave, stderr=slave,
-                                        cwd=cwd, start_new_session=True)
+                                        cwd=cwd, start_new_session=True,
+                                        env={**os.environ, "TERM": "xterm"})
         os.close(slave)
         self.output = b""
 
@@ -82,6 +85,13 @@ def status_kib(pid, name):
     return 0
 
 
+def pss_kib(pid):
+    for line in open(f"/proc/{pid}/smaps_rollup"):
+        if line.startswith("Pss:"):
+            return int(line.split()[1])
+    return 0
+
+
 def terminal_session(program, work):
     term = Pty(program, work)
     first = None
@@ -91,6 +101,7 @@ def terminal_session(program, work):
     menu = term.until(b"(Q) Quit")
     term.quiet()
     pid = term.process.pid
+    pss_at_menu = pss_kib(pid)
 
     before = cpu_ticks(pid)
     waited = time.perf_counter() + 5.0
@@ -119,6 +130,7 @@ def terminal_session(program, work):
     updates += 4  # opening screen, menu, working notice, question
     return {
         "first_frame_ms": (first - term.started) * 1000,
+        "pss_menu_kib": pss_at_menu,
         "menu_ms": (menu - term.started) * 1000,
         "idle_ticks": idle_ticks,
         "typed_keys": typed_keys,
@@ -161,12 +173,30 @@ def piped_reports(program, work, reports):
             "status": process.returncode}
 
 
+def side_by_side(t, peer):
+    print("the same session drawn by a minimal ncurses program, side by side")
+    print(f"{'':<44} {'qrv100':>10} {'ncurses':>10} {'ratio':>8}")
+    figures = [("bytes to the terminal, whole session", "total_bytes"),
+               ("bytes to the terminal per typed key", "bytes_per_key"),
+               ("start to first frame (ms)", "first_frame_ms"),
+               ("peak resident memory (KiB, VmHWM)", "peak_kib"),
+               ("proportional memory at the menu (KiB, PSS)", "pss_menu_kib")]
+    for name, key in figures:
+        ours, theirs = t[key], peer[key]
+        ratio = ours / theirs if theirs else float("inf")
+        print(f"{name:<44} {ours:>10.2f} {theirs:>10.2f} {ratio:>8.2f}")
+    at_most = t["peak_kib"] <= peer["peak_kib"] and t["pss_menu_kib"] <= peer["pss_menu_kib"]
+    print(f"memory at or below the ncurses program's: {'ok' if at_most else 'MISSED'}")
+
+
 def main():
     program = os.path.abspath(sys.argv[1])
+    peer_program = os.path.abspath(sys.argv[2])
     with tempfile.TemporaryDirectory() as work:
         printer = os.path.join(work, "printer")
         open(printer, "w").close()
         t = terminal_session(program, work)
+        peer = terminal_session(peer_program, work)
         open(printer, "w").close()
         p = piped_reports(program, work, 1000)
     def line(name, value, target, ok):
@@ -185,7 +215,8 @@ def main():
     line("resident memory after report 1 (KiB)", p["rss_first_kib"], "(reported)", True)
     line("resident memory after report 1000 (KiB)", p["rss_last_kib"], "flat: <= first + 64",
          p["rss_last_kib"] <= p["rss_first_kib"] + 64)
-    ok = t["status"] == 0 and p["status"] == 0
+    side_by_side(t, peer)
+    ok = t["status"] == 0 and p["status"] == 0 and peer["status"] == 0
     if not ok:
         sys.exit("a run did not end with status 0")
 

@@ -3,7 +3,7 @@
 #include "printer/printer_address.h"
 #include "printer/printer_device.h"
 #include "printer/socket_printer.h"
-#ifdef QRV_HAVE_CUPS
+#ifdef QRV_PRINTS_THROUGH_CUPS
 #include "printer/cups_printer.h"
 #endif
 
@@ -22,10 +22,10 @@ struct PortMaker {
     return std::make_unique<SocketPrinter>(printer, needs.timeout, needs.clock, needs.end_requests);
   }
   std::unique_ptr<PrinterPort> operator()([[maybe_unused]] const CupsDestination& destination) const {
-#ifdef QRV_HAVE_CUPS
+#ifdef QRV_PRINTS_THROUGH_CUPS
     return std::make_unique<CupsPrinter>(destination.name, needs.timeout, needs.clock, needs.end_requests);
 #else
-    return nullptr;  // refused when the build is configured
+    return nullptr;  // a program built for another printer
 #endif
   }
 };

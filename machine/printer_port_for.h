@@ -1,4 +1,5 @@
-// The printer the build names, reached the way its form says.
+// The printer the build names, reached the way its form says. Compiled with
+// each program, which has the CUPS printer only when it prints through CUPS.
 #pragma once
 
 #include <chrono>

@@ -1,8 +1,11 @@
 #include "sound/alsa_tones.h"
 
-#include <alsa/asoundlib.h>
+#include <dirent.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <string>
 #include <future>
 #include <system_error>
 
@@ -18,6 +21,27 @@ constexpr std::size_t chunk_frames = 441;  // 10 ms between looks at the stop
 void no_messages(const char*, int, const char*, int, const char*, ...) {}
 
 snd_pcm_t* handle(void* pcm) { return static_cast<snd_pcm_t*>(pcm); }
+
+// Whether ALSA could sound here at all: a sound device, or a configuration
+// of the user's or the system's (a plugin, a sound server). Without any,
+// the library is not even loaded.
+bool has_entries(const char* folder) {
+  DIR* entries = opendir(folder);
+  if (entries == nullptr) return false;
+  bool found = false;
+  while (const dirent* entry = readdir(entries))
+    if (entry->d_name[0] != '.') found = true;
+  closedir(entries);
+  return found;
+}
+
+bool sound_card_configured() {
+  if (has_entries("/dev/snd") || access("/etc/asound.conf", F_OK) == 0 || has_entries("/etc/alsa/conf.d") ||
+      std::getenv("ALSA_CONFIG_PATH") != nullptr)
+    return true;
+  const char* home = std::getenv("HOME");
+  return home != nullptr && access((std::string(home) + "/.asoundrc").c_str(), F_OK) == 0;
+}
 
 std::size_t frames_of(std::chrono::microseconds length, unsigned rate) {
   return static_cast<std::size_t>((length.count() * static_cast<long long>(rate) + 500'000) / 1'000'000);
@@ -40,25 +64,28 @@ std::vector<std::int16_t> square_wave(const std::vector<Tone>& tune, unsigned ra
 }
 
 std::unique_ptr<AlsaPcm> AlsaPcm::open(const char* device) {
-  snd_lib_error_set_handler(no_messages);
+  std::shared_ptr<const AlsaLibrary> alsa = AlsaLibrary::load();
+  if (!alsa) return nullptr;
+  alsa->lib_error_set_handler(no_messages);
   snd_pcm_t* pcm = nullptr;
   // Opened without waiting: a card that is busy is no card. Playing then
   // waits for the card as usual.
-  if (snd_pcm_open(&pcm, device, SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0) {
-    snd_config_update_free_global();  // the configuration ALSA read is not needed again
+  if (alsa->pcm_open(&pcm, device, SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0) {
+    alsa->config_update_free_global();  // the configuration ALSA read is not needed again
     return nullptr;
   }
-  if (snd_pcm_nonblock(pcm, 0) < 0 ||
-      snd_pcm_set_params(pcm, SND_PCM_FORMAT_S16_LE, SND_PCM_ACCESS_RW_INTERLEAVED, 1, wanted_rate, 1,
-                         latency_us) < 0) {
-    snd_pcm_close(pcm);
-    snd_config_update_free_global();
+  if (alsa->pcm_nonblock(pcm, 0) < 0 ||
+      alsa->pcm_set_params(pcm, SND_PCM_FORMAT_S16_LE, SND_PCM_ACCESS_RW_INTERLEAVED, 1, wanted_rate, 1,
+                           latency_us) < 0) {
+    alsa->pcm_close(pcm);
+    alsa->config_update_free_global();
     return nullptr;
   }
-  return std::unique_ptr<AlsaPcm>(new AlsaPcm(pcm, wanted_rate));
+  return std::unique_ptr<AlsaPcm>(new AlsaPcm(std::move(alsa), pcm, wanted_rate));
 }
 
 std::unique_ptr<AlsaPcm> AlsaPcm::open_within(const char* device, std::chrono::milliseconds limit) {
+  if (!sound_card_configured()) return nullptr;
   auto opened = std::make_shared<std::promise<std::unique_ptr<AlsaPcm>>>();
   auto result = opened->get_future();
   try {
@@ -71,23 +98,23 @@ std::unique_ptr<AlsaPcm> AlsaPcm::open_within(const char* device, std::chrono::m
 }
 
 AlsaPcm::~AlsaPcm() {
-  snd_pcm_close(handle(pcm_));
-  snd_config_update_free_global();
+  alsa_->pcm_close(handle(pcm_));
+  alsa_->config_update_free_global();
 }
 
 void AlsaPcm::play(const std::vector<std::int16_t>& samples, std::stop_token stop) {
-  snd_pcm_prepare(handle(pcm_));
+  alsa_->pcm_prepare(handle(pcm_));
   for (std::size_t at = 0; at < samples.size() && !stop.stop_requested();) {
     const std::size_t count = std::min(chunk_frames, samples.size() - at);
-    const snd_pcm_sframes_t written = snd_pcm_writei(handle(pcm_), samples.data() + at, count);
+    const snd_pcm_sframes_t written = alsa_->pcm_writei(handle(pcm_), samples.data() + at, count);
     if (written < 0) {
-      if (snd_pcm_recover(handle(pcm_), static_cast<int>(written), 1) < 0) return;
+      if (alsa_->pcm_recover(handle(pcm_), static_cast<int>(written), 1) < 0) return;
       continue;
     }
     at += static_cast<std::size_t>(written);
   }
-  if (stop.stop_requested()) snd_pcm_drop(handle(pcm_));
-  else snd_pcm_drain(handle(pcm_));
+  if (stop.stop_requested()) alsa_->pcm_drop(handle(pcm_));
+  else alsa_->pcm_drain(handle(pcm_));
 }
 
 AlsaTonePlayer::~AlsaTonePlayer() {
@@ -104,11 +131,14 @@ void AlsaTonePlayer::play(std::string_view notes) {
     stream_.join();
   }
   const auto start = clock_.now();
+  if (!pcm_) return;  // the card was let go after the last tune
   auto samples = square_wave(tune, pcm_->rate());
+  // The card and ALSA are let go as the notes end, with the thread.
+  const std::shared_ptr<AlsaPcm> pcm(std::move(pcm_));
   try {
-    stream_ = std::jthread([this, samples](std::stop_token stop) { pcm_->play(samples, stop); });
+    stream_ = std::jthread([pcm, samples](std::stop_token stop) { pcm->play(samples, stop); });
   } catch (const std::system_error&) {
-    pcm_->play(samples, std::stop_token{});  // no thread to be had: the whole tune plays in line
+    pcm->play(samples, std::stop_token{});  // no thread to be had: the whole tune plays in line
     return;
   }
   clock_.wait_until(start + blocking_part(tune), std::stop_token{});

@@ -1,5 +1,6 @@
 // The tune through the sound card (ALSA's default device) as a square wave,
 // which sounds like the PC speaker, for machines that have no PC speaker.
+// ALSA is loaded only to open the card, and let go as the notes end.
 #pragma once
 
 #include <chrono>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "services/monotonic_clock.h"
+#include "sound/alsa_library.h"
 #include "services/tones.h"
 #include "sound/tone_schedule.h"
 
@@ -38,7 +40,9 @@ class AlsaPcm {
   void play(const std::vector<std::int16_t>& samples, std::stop_token stop);
 
  private:
-  AlsaPcm(void* pcm, unsigned rate) : pcm_(pcm), rate_(rate) {}
+  AlsaPcm(std::shared_ptr<const AlsaLibrary> alsa, void* pcm, unsigned rate)
+      : alsa_(std::move(alsa)), pcm_(pcm), rate_(rate) {}
+  std::shared_ptr<const AlsaLibrary> alsa_;
   void* pcm_;
   unsigned rate_;
 };

@@ -13,7 +13,9 @@ deb=$(ls "$scratch"/out/qrv100_*.deb)
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
 grep -q 'libc6' <<< "$depends"
-if [ "$with_sound" = 1 ]; then grep -q 'libasound2' <<< "$depends"; fi
+# The sound card is optional: ALSA is recommended, never required.
+! grep -q 'libasound2' <<< "$depends"
+if [ "$with_sound" = 1 ]; then dpkg-deb -f "$deb" Recommends | grep -q 'libasound2'; fi
 
 dpkg -x "$deb" "$scratch/root"
 program="$scratch/root/usr/bin/qrv100"

@@ -90,7 +90,10 @@ int run_on_this_machine(void (*workflow)()) {
   FdSource standard_input(STDIN_FILENO);
   std::optional<TerminalScreen> terminal_screen;
   std::optional<StreamScreen> stream_screen;
-  Screen& screen = screen_is_terminal ? static_cast<Screen&>(terminal_screen.emplace(*terminal, codec))
+  // NO_COLOR set and not empty: the screens without colours.
+  const char* no_color = std::getenv("NO_COLOR");
+  const bool colors = no_color == nullptr || *no_color == '\0';
+  Screen& screen = screen_is_terminal ? static_cast<Screen&>(terminal_screen.emplace(*terminal, codec, colors))
                                       : stream_screen.emplace(standard_output, codec);
   std::optional<TerminalKeyboard> keyboard;
   std::optional<LineReader> lines;

@@ -64,8 +64,16 @@ void TerminalScreen::flush() {
     return;
   }
   asking_for_size_ = false;
+  ScreenImage uncolored;
+  if (!colors_) {
+    // Every cell in the one colour the terminal is taken to have already.
+    uncolored = model_.cells();
+    for (auto& row : uncolored)
+      for (Cell& cell : row) cell.color = default_color;
+    view_.color = default_color;
+  }
   std::string bytes = render_update(
-      view_, Frame{model_.cells(), model_.cursor(), model_.cursor_visible()},
+      view_, Frame{colors_ ? model_.cells() : uncolored, model_.cursor(), model_.cursor_visible()},
       model_.scroll_count() - drawn_scrolls_, codec_);
   drawn_scrolls_ = model_.scroll_count();
   if (bell_) bytes += '\a';

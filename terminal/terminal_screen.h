@@ -15,7 +15,10 @@ namespace qrv {
 
 class TerminalScreen final : public Screen {
  public:
-  TerminalScreen(Terminal& terminal, const Cp437Codec& codec) : terminal_(terminal), codec_(codec) {}
+  // Without `colors` (NO_COLOR), the screens are drawn in the terminal's own
+  // colours: no colour sequence is sent.
+  TerminalScreen(Terminal& terminal, const Cp437Codec& codec, bool colors = true)
+      : terminal_(terminal), codec_(codec), colors_(colors) {}
 
   void clear() override;
   void set_color(int color) override { model_.set_color(color); }
@@ -42,6 +45,7 @@ class TerminalScreen final : public Screen {
 
   Terminal& terminal_;
   const Cp437Codec& codec_;
+  bool colors_;
   ScreenModel model_;
   TerminalView view_ = TerminalView::unknown();
   std::uint64_t drawn_scrolls_ = 0;

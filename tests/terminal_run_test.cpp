@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <thread>
 
 #include "printer/printer_channel.h"
@@ -38,6 +39,7 @@ struct PtySetup {
   std::string key_at_prompt;  // typed once the closing prompt shows
   std::string hang_up_at;     // the terminal goes away once this text shows
   bool printer_unavailable = false;
+  bool colors = true;
 };
 
 // A pseudo-terminal of 80 x 25 in raw mode, as a terminal emulator has it.
@@ -83,7 +85,7 @@ TerminalRun play_on_pty(const PtySetup& setup) {
   {
     const Cp437Codec codec("UTF-8");
     Terminal terminal(slave, slave);
-    TerminalScreen screen(terminal, codec);
+    TerminalScreen screen(terminal, codec, setup.colors);
     ScriptedBreaks breaks;
     SteadyClock steady_clock;
     TerminalKeyboard keyboard(terminal, codec, breaks, steady_clock);
@@ -271,6 +273,28 @@ TEST(TerminalRun, ANonBlockingTerminalIsWaitedFor) {
   EXPECT_EQ(received, bytes.size());
   close(slave);
   close(master);
+}
+
+// NO_COLOR: the same screens, and not one colour sequence; only the reset
+// that gives the terminal back.
+TEST(TerminalRun, WithoutColoursNoColourSequenceIsSent) {
+  PtySetup setup;
+  setup.keys = report_keys("2", "n");
+  setup.colors = false;
+  const TerminalRun run = play_on_pty(setup);
+  EXPECT_EQ(run.status, 0);
+  const std::regex color_sequence("\x1b\\[[0-9;]*m");
+  std::vector<std::string> sent;
+  for (auto it = std::sregex_iterator(run.terminal_bytes.begin(), run.terminal_bytes.end(), color_sequence);
+       it != std::sregex_iterator(); ++it)
+    sent.push_back(it->str());
+  EXPECT_EQ(sent, std::vector<std::string>{"\x1b[0m"});
+  const Cp437Codec codec("UTF-8");
+  AnsiInterpreter terminal(codec);
+  terminal.apply(run.terminal_bytes);
+  for (int row = 0; row < screen_rows; ++row)
+    for (int column = 0; column < screen_columns; ++column)
+      EXPECT_EQ(terminal.cells()[row][column].glyph, run.final_screen.at(row, column).glyph) << row << "," << column;
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The Debian package: its dependencies, its files unpacked into a scratch
-# root, and the installed program run through pipes.
+# The Debian package: lintian's verdict, its dependencies, its files unpacked
+# into a scratch root, and the installed program run through pipes.
 # Usage: package_test.sh BUILD_DIR WITH_SOUND(0|1)
 set -euo pipefail
 build=$1
@@ -16,6 +16,15 @@ grep -q 'libc6' <<< "$depends"
 # The sound card is optional: ALSA is recommended, never required.
 ! grep -q 'libasound2' <<< "$depends"
 if [ "$with_sound" = 1 ]; then dpkg-deb -f "$deb" Recommends | grep -q 'libasound2'; fi
+
+# What Debian would say of it: not one tag, pedantic ones included.
+if command -v lintian >/dev/null; then
+  tags=$(lintian -EvIL +pedantic "$deb" 2>&1 | grep -v 'running with root privileges' || true)
+  [ -z "$tags" ] || { echo "$tags"; exit 1; }
+  echo "lintian: clean"
+else
+  echo "lintian: not installed, not run"
+fi
 
 dpkg -x "$deb" "$scratch/root"
 program="$scratch/root/usr/bin/qrv100"

@@ -32,8 +32,10 @@ void ProgramTest::SetUp() {
 }
 
 void ProgramTest::TearDown() {
-  if (fs::is_regular_file(fs::symlink_status(printer)))
-    std::system(("chattr -i '" + printer.string() + "' 2>/dev/null").c_str());
+  if (fs::is_regular_file(fs::symlink_status(printer))) {
+    // A file a test made immutable; for others chattr fails, which is fine.
+    [[maybe_unused]] const int status = std::system(("chattr -i '" + printer.string() + "' 2>/dev/null").c_str());
+  }
   fs::remove_all(work);
 }
 

@@ -1,5 +1,7 @@
 // Prints the README's screens and printed page, as the program draws and
-// prints them in a scripted run on a fixed clock.
+// prints them in a scripted run on a fixed clock, and writes pictures of
+// the screens into the folder it is given.
+// Usage: qrv_readme_screens PICTURE_FOLDER
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -15,6 +17,7 @@
 #include "terminal/terminal_screen.h"
 #include "tests/noting_printer.h"
 #include "tests/run_harness.h"
+#include "tests/screen_svg.h"
 #include "workflow/workflow.h"
 
 namespace qrv::testing {
@@ -63,7 +66,26 @@ std::string page_block(const std::string& printed, const Cp437Codec& codec) {
 }  // namespace
 }  // namespace qrv::testing
 
-int main() {
+namespace qrv::testing {
+namespace {
+
+// The screen as text and, beside it, as a picture in `folder`.
+void show_screen(const char* heading, const ScreenModel& model, const Cp437Codec& codec, const std::string& folder,
+                 const char* picture) {
+  std::printf("### %s\n\n![%s](doc/screens/%s)\n\n%s\n", heading, heading, picture,
+              screen_block(model, codec).c_str());
+  std::FILE* file = std::fopen((folder + "/" + picture).c_str(), "w");
+  if (file == nullptr) return;
+  std::fputs(screen_svg(model, codec, heading).c_str(), file);
+  std::fclose(file);
+}
+
+}  // namespace
+}  // namespace qrv::testing
+
+int main(int argc, char** argv) {
+  if (argc != 2) return 2;
+  const std::string pictures = argv[1];
   using namespace qrv;
   using namespace qrv::testing;
   const Cp437Codec codec("UTF-8");
@@ -84,11 +106,9 @@ int main() {
   Services services{console, printer, clock};
   if (play_run(services, run_workflow) != 0 || input.seen.size() != 17) return 1;
 
-  std::printf("### The opening screen and the menu\n\n%s\n",
-              screen_block(input.seen.front(), codec).c_str());
-  std::printf("### The form, while the report prints\n\n%s\n",
-              screen_block(printer_device.while_printing, codec).c_str());
-  std::printf("### The question after printing\n\n%s\n", screen_block(input.seen.back(), codec).c_str());
+  show_screen("The opening screen and the menu", input.seen.front(), codec, pictures, "opening.svg");
+  show_screen("The form, while the report prints", printer_device.while_printing, codec, pictures, "form.svg");
+  show_screen("The question after printing", input.seen.back(), codec, pictures, "question.svg");
   std::printf("### One printed page (each report prints it twice)\n\n%s",
               page_block(printer_device.printed, codec).c_str());
   return 0;

@@ -25,6 +25,7 @@ VALUES = ["Acme Freight Supply", "V-1001", "PO-55821", "R-7730", "INV-90817",
           "Steel shelving, 6 ft", "SH-600", "3 cartons",
           "Crushed corner, forklift damage", "Receiving office", "Accounts payable"]
 KEY_PAUSE = 0.02
+SESSIONS = 5
 FULL_REDRAW = 80 * 25  # at least one byte a cell
 
 
@@ -173,8 +174,15 @@ def piped_reports(program, work, reports):
             "status": process.returncode}
 
 
+def medians(sessions):
+    """Each figure's median over the sessions (memory varies by the page
+    cache's state from run to run)."""
+    return {key: sorted(s[key] for s in sessions)[len(sessions) // 2] for key in sessions[0]}
+
+
 def side_by_side(t, peer):
-    print("the same session drawn by a minimal ncurses program, side by side")
+    print(f"the same session drawn by a minimal ncurses program, side by side "
+          f"(medians of {SESSIONS} sessions each, taken in turn)")
     print(f"{'':<44} {'qrv100':>10} {'ncurses':>10} {'ratio':>8}")
     figures = [("bytes to the terminal, whole session", "total_bytes"),
                ("bytes to the terminal per typed key", "bytes_per_key"),
@@ -195,8 +203,11 @@ def main():
     with tempfile.TemporaryDirectory() as work:
         printer = os.path.join(work, "printer")
         open(printer, "w").close()
-        t = terminal_session(program, work)
-        peer = terminal_session(peer_program, work)
+        ours, theirs = [], []
+        for _ in range(SESSIONS):
+            ours.append(terminal_session(program, work))
+            theirs.append(terminal_session(peer_program, work))
+        t, peer = medians(ours), medians(theirs)
         open(printer, "w").close()
         p = piped_reports(program, work, 1000)
     def line(name, value, target, ok):

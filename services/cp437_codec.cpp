@@ -4,11 +4,40 @@
 #include <langinfo.h>
 
 #include <algorithm>
-
+#include <cstdint>
 
 namespace qrv {
 
 namespace {
+
+// The upper half of the PC character set in Unicode, as the PC's video
+// adapter draws it.
+constexpr std::uint16_t upper_half[128] = {
+    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7, 0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE,
+    0x00EC, 0x00C4, 0x00C5, 0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9, 0x00FF, 0x00D6,
+    0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192, 0x00E1, 0x00ED, 0x00F3, 0x00FA, 0x00F1, 0x00D1, 0x00AA,
+    0x00BA, 0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB, 0x2591, 0x2592, 0x2593, 0x2502,
+    0x2524, 0x2561, 0x2562, 0x2556, 0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510, 0x2514,
+    0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F, 0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550,
+    0x256C, 0x2567, 0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B, 0x256A, 0x2518, 0x250C,
+    0x2588, 0x2584, 0x258C, 0x2590, 0x2580, 0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4,
+    0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229, 0x2261, 0x00B1, 0x2265, 0x2264, 0x2320,
+    0x2321, 0x00F7, 0x2248, 0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0};
+
+std::string utf8_of(std::uint16_t code_point) {
+  std::string bytes;
+  if (code_point < 0x80) {
+    bytes += static_cast<char>(code_point);
+  } else if (code_point < 0x800) {
+    bytes += static_cast<char>(0xC0 | (code_point >> 6));
+    bytes += static_cast<char>(0x80 | (code_point & 0x3F));
+  } else {
+    bytes += static_cast<char>(0xE0 | (code_point >> 12));
+    bytes += static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
+    bytes += static_cast<char>(0x80 | (code_point & 0x3F));
+  }
+  return bytes;
+}
 
 bool is_utf8_name(const std::string& codeset) {
   return codeset == "UTF-8" || codeset == "utf-8" || codeset == "UTF8" ||
@@ -32,12 +61,15 @@ std::string convert_one(iconv_t converter, unsigned char pc_byte) {
 }  // namespace
 
 Cp437Codec::Cp437Codec(const std::string& codeset) : utf8_(is_utf8_name(codeset)) {
-  iconv_t converter = iconv_open(codeset.c_str(), "IBM437");
+  // UTF-8, nearly everywhere, from the table; any other encoding through
+  // the C library's converter.
+  iconv_t converter = utf8_ ? reinterpret_cast<iconv_t>(-1) : iconv_open(codeset.c_str(), "IBM437");
   for (int byte = 0; byte < 256; ++byte) {
     const bool control = byte < 0x20 || byte == 0x7F;
     if (control) continue;
     std::string outside;
-    if (converter != reinterpret_cast<iconv_t>(-1)) outside = convert_one(converter, byte);
+    if (utf8_) outside = utf8_of(byte < 0x80 ? static_cast<std::uint16_t>(byte) : upper_half[byte - 0x80]);
+    else if (converter != reinterpret_cast<iconv_t>(-1)) outside = convert_one(converter, byte);
     else if (byte < 0x80) outside = std::string(1, static_cast<char>(byte));
     if (outside.empty()) {
       outside_of_[byte] = "?";

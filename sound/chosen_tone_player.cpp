@@ -2,6 +2,7 @@
 
 #include "sound/console_speaker.h"
 #include "sound/pc_speaker.h"
+#include "sound/silent_tones.h"
 #include "sound/timed_tones.h"
 #ifdef QRV_HAVE_ALSA
 #include "sound/alsa_tones.h"
@@ -14,9 +15,10 @@ std::unique_ptr<TonePlayer> ChosenTonePlayer::choose() {
   if (auto speaker = open_console_speaker(console_fd_))
     return std::make_unique<TimedTonePlayer>(std::move(speaker), clock_);
 #ifdef QRV_HAVE_ALSA
-  if (auto pcm = AlsaPcm::open_within("default", std::chrono::milliseconds(500))) return std::make_unique<AlsaTonePlayer>(std::move(pcm), clock_);
+  if (auto pcm = AlsaPcm::open_within("default", std::chrono::milliseconds(500)))
+    return std::make_unique<AlsaTonePlayer>(std::move(pcm), clock_);
 #endif
-  return std::make_unique<TimedTonePlayer>(std::make_unique<NoSpeaker>(), clock_);
+  return std::make_unique<SilentTonePlayer>(clock_);
 }
 
 void ChosenTonePlayer::play(std::string_view notes) {

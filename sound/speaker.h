@@ -10,11 +10,4 @@ class SwitchedSpeaker {
   virtual void silence() = 0;
 };
 
-// No speaker: the tune keeps its timing without sound.
-class NoSpeaker final : public SwitchedSpeaker {
- public:
-  void sound(int) override {}
-  void silence() override {}
-};
-
 }  // namespace qrv

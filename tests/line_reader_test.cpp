@@ -1,5 +1,7 @@
 // Lines from redirected input: line ends, control bytes, the length limit
 // and the conversion to the PC character set.
+#include <iconv.h>
+
 #include <gtest/gtest.h>
 
 #include "services/run_outcomes.h"
@@ -77,6 +79,27 @@ TEST(Cp437Codec, AnAsciiOnlyOutsideShowsQuestionMarks) {
   EXPECT_EQ(latin.to_outside("Caf\x82 \xb0"), "Caf\xe9 ?");
   EXPECT_EQ(latin.to_pc("\xe9"), '\x82');
   EXPECT_EQ(latin.character_length(0xC3), 1u);
+}
+
+// The built-in UTF-8 table is the C library's own IBM437 conversion.
+TEST(Cp437Codec, TheUtf8TableMatchesTheSystemsConversion) {
+  const Cp437Codec codec("UTF-8");
+  iconv_t system = iconv_open("UTF-8", "IBM437");
+  ASSERT_NE(system, reinterpret_cast<iconv_t>(-1));
+  for (int byte = 0x20; byte < 0x100; ++byte) {
+    if (byte == 0x7F) continue;
+    char in[1] = {static_cast<char>(byte)};
+    char out[8];
+    char* in_at = in;
+    char* out_at = out;
+    std::size_t in_left = 1;
+    std::size_t out_left = sizeof out;
+    ASSERT_NE(iconv(system, &in_at, &in_left, &out_at, &out_left), static_cast<std::size_t>(-1));
+    const std::string expected(out, out_at);
+    EXPECT_EQ(codec.to_outside(std::string(1, static_cast<char>(byte))), expected) << "byte " << byte;
+    EXPECT_EQ(codec.to_pc(expected), static_cast<char>(byte)) << "byte " << byte;
+  }
+  iconv_close(system);
 }
 
 }  // namespace

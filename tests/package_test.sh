@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # The Debian package: lintian's verdict, its dependencies, its files unpacked
 # into a scratch root, and the installed program run through pipes.
-# Usage: package_test.sh BUILD_DIR WITH_SOUND(0|1)
+# Usage: package_test.sh BUILD_DIR WITH_SOUND(0|1) LINT(0|1)
 set -euo pipefail
 build=$1
 with_sound=$2
+lint=$3
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
@@ -18,7 +19,9 @@ grep -q 'libc6' <<< "$depends"
 if [ "$with_sound" = 1 ]; then dpkg-deb -f "$deb" Recommends | grep -q 'libasound2'; fi
 
 # What Debian would say of it: not one tag, pedantic ones included.
-if command -v lintian >/dev/null; then
+if [ "$lint" = 0 ]; then
+  echo "lintian: not run on a sanitized build"
+elif command -v lintian >/dev/null; then
   tags=$(lintian -EvIL +pedantic "$deb" 2>&1 | grep -v 'running with root privileges' || true)
   [ -z "$tags" ] || { echo "$tags"; exit 1; }
   echo "lintian: clean"

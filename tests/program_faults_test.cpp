@@ -161,20 +161,31 @@ TEST_F(ProgramFaults, AReportPastTheFileSizeLimitIsNotLeftHalfWritten) {
   EXPECT_TRUE(saved_reports(home).empty());
 }
 
-// No thread for the third note (a user allowed no process more): the
-// notes play in line and the run goes on.
+// No thread for the notes (a user allowed no process more) with a sound
+// card to play them (ALSA's file output): the card is opened and the whole
+// tune played in line, and the run goes on.
 TEST_F(ProgramFaults, NoThreadForTheNotesIsNoReasonToStop) {
 #ifdef PROGRAM_SANITIZED
   GTEST_SKIP() << "LeakSanitizer needs a process of its own at exit";
 #endif
+#ifndef PROGRAM_WITH_SOUND_CARD
+  GTEST_SKIP() << "built without ALSA: no sound card to play the notes on";
+#endif
   if (geteuid() != 0) GTEST_SKIP() << "runs the program as another user, which needs root";
   { std::ofstream create(printer); }
   fs::permissions(printer, fs::perms(0666));
+  const fs::path home = work / "home";
+  fs::create_directory(home);
+  std::ofstream(home / ".asoundrc") << "pcm.!default { type file slave.pcm \"null\" file \""
+                                    << (home / "tune.wav").string() << "\" format \"wav\" }\n";
+  ASSERT_EQ(chown(home.c_str(), 65534, 65534), 0);
   const ProcessResult result =
-      run_shell("exec prlimit --nproc=1 setpriv --reuid=65534 --regid=65534 --clear-groups " + shell_quote(program),
+      run_shell("exec prlimit --nproc=1 setpriv --reuid=65534 --regid=65534 --clear-groups env HOME=" + quoted(home) +
+                    " " + shell_quote(program),
                 one_report("n"), work.string());
   EXPECT_EQ(result.exit_status, 0) << result.output;
   EXPECT_EQ(count_lines(read_file(printer)), 132u);
+  EXPECT_GT(fs::file_size(home / "tune.wav"), 100'000u) << "all three notes, played in line";
 }
 
 // A sound configuration whose output blocks (a FIFO nobody reads) is no

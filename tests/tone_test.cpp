@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "sound/console_speaker.h"
+#include "sound/silent_tones.h"
 #include "sound/timed_tones.h"
 #include "tests/scratch.h"
 #ifdef QRV_HAVE_ALSA
@@ -143,6 +144,13 @@ TEST(TimedTones, TheEndOfTheRunStopsTheThirdNote) {
   ASSERT_GE(log.size(), 6u);
   EXPECT_EQ(log[4].hertz, 1760);
   EXPECT_EQ(log.back().hertz, 0);
+}
+
+TEST(SilentTones, KeepTheTunesPauseAndNothingMore) {
+  InstantClock clock;
+  const auto start = clock.now();
+  SilentTonePlayer(clock).play("aca");
+  EXPECT_EQ(clock.since_start(clock.now()) - clock.since_start(start), 962'900us);
 }
 
 // The console speaker only on a virtual console that takes KIOCSOUND.

@@ -23,12 +23,6 @@ namespace fs = std::filesystem;
 const std::string to_queue_dock = CUPS_DOCK_BINARY;      // PRINTER_DEVICE=cups:dock
 const std::string to_default_queue = CUPS_DEFAULT_BINARY;  // PRINTER_DEVICE=cups
 
-// The report's bytes with each copy's date and time blanked.
-std::string without_times(const std::string& report) {
-  static const std::regex stamp("(Report (Date|Time) : )[0-9:-]+");
-  return std::regex_replace(report, stamp, "$1");
-}
-
 struct PdfWord {
   std::string text;
   double top;
@@ -63,14 +57,6 @@ class CupsPrinting : public ProgramTest {
                            const std::string& cups_server = {}) const {
     const std::string socket = cups_server.empty() ? server->socket() : cups_server;
     return run_shell("CUPS_SERVER=" + shell_quote(socket) + " exec " + shell_quote(binary), input, work.string());
-  }
-  // What the device file gets for `input`.
-  std::string device_file_print(const std::string& input) const {
-    const fs::path healthy = work / "healthy";
-    fs::create_directory(healthy);
-    { std::ofstream create(healthy / PRINTER_NAME); }
-    EXPECT_EQ(run_program(program, input, healthy).exit_status, 0);
-    return read_file(healthy / PRINTER_NAME);
   }
   // A failure with the report saved whole and no job left to print twice.
   void expect_saved_failure(const ProcessResult& result, const std::string& message) const {

@@ -25,13 +25,6 @@ namespace fs = std::filesystem;
 
 std::string quoted(const fs::path& path) { return shell_quote(path.string()); }
 
-// The report's bytes with the date and time of each copy blanked, to
-// compare reports printed at different times.
-std::string without_times(std::string report) {
-  static const std::regex stamp("(Report (Date|Time) : )[0-9:-]+");
-  return std::regex_replace(report, stamp, "$1");
-}
-
 // The saved report named by the note at the end of `output`.
 fs::path saved_report_in(const std::string& output) {
   std::smatch match;
@@ -40,17 +33,7 @@ fs::path saved_report_in(const std::string& output) {
   return match[1].str();
 }
 
-class ProgramFaults : public ProgramTest {
- protected:
-  // What a healthy printer gets for `input`, printed in a folder of its own.
-  std::string healthy_print(const std::string& input) const {
-    const fs::path healthy = work / "healthy";
-    fs::create_directory(healthy);
-    { std::ofstream create(healthy / PRINTER_NAME); }
-    EXPECT_EQ(run_program(program, input, healthy).exit_status, 0);
-    return read_file(healthy / PRINTER_NAME);
-  }
-};
+using ProgramFaults = ProgramTest;
 
 struct EndingCase {
   const char* name;
@@ -64,7 +47,7 @@ class SignalWhilePrinting : public ProgramFaults, public ::testing::WithParamInt
 // saved, and the run still ends by the signal.
 TEST_P(SignalWhilePrinting, SavesTheWholeReportThenEndsByTheSignal) {
   const std::string input = one_report("n", 200);
-  const std::string healthy = healthy_print(input);
+  const std::string healthy = device_file_print(input);
   ASSERT_EQ(mkfifo(printer.c_str(), 0600), 0);
   const int reader = open(printer.c_str(), O_RDONLY | O_NONBLOCK);
   ASSERT_GE(reader, 0);

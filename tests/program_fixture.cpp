@@ -1,6 +1,7 @@
 #include "tests/program_fixture.h"
 
 #include <cstdlib>
+#include <fstream>
 #include <regex>
 
 #include "tests/scratch.h"
@@ -24,6 +25,19 @@ std::string one_report(const std::string& answer, std::size_t value_length) {
     input += value + "\r\n";
   }
   return input + answer + "\n";
+}
+
+std::string without_times(const std::string& report) {
+  static const std::regex stamp("(Report (Date|Time) : )[0-9:-]+");
+  return std::regex_replace(report, stamp, "$1");
+}
+
+std::string ProgramTest::device_file_print(const std::string& input) const {
+  const fs::path healthy = work / "healthy";
+  fs::create_directories(healthy);
+  { std::ofstream create(healthy / PRINTER_NAME); }
+  EXPECT_EQ(run_program(program, input, healthy).exit_status, 0);
+  return read_file(healthy / PRINTER_NAME);
 }
 
 void ProgramTest::SetUp() {

@@ -20,11 +20,17 @@ std::size_t count_lines(const std::string& bytes);
 // Input for one visible-damage report; values padded to `value_length`.
 std::string one_report(const std::string& answer, std::size_t value_length = 0);
 
+// The report's bytes with each copy's date and time blanked, to compare
+// reports printed at different times.
+std::string without_times(const std::string& report);
+
 class ProgramTest : public ::testing::Test {
  protected:
   void SetUp() override;
   void TearDown() override;
   ProcessResult run(const std::string& input) const { return run_program(program, input, work); }
+  // What a healthy device file gets for `input`, printed in a folder of its own.
+  std::string device_file_print(const std::string& input) const;
   // The failure report at the end of the output, with its saved report.
   void expect_failure(const ProcessResult& result, const std::string& message,
                       std::size_t report_lines = 132) const;

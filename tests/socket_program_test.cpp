@@ -1,9 +1,6 @@
 // The program built for a network printer (socket://127.0.0.1:PORT).
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <regex>
-
 #include "tests/printer_listener.h"
 #include "tests/program_fixture.h"
 
@@ -12,19 +9,7 @@ namespace {
 
 const std::string to_network_printer = SOCKET_BINARY;
 
-std::string without_times(const std::string& report) {
-  static const std::regex stamp("(Report (Date|Time) : )[0-9:-]+");
-  return std::regex_replace(report, stamp, "$1");
-}
-
-class SocketProgram : public ProgramTest {
- protected:
-  std::string device_file_print(const std::string& input) const {
-    { std::ofstream create(printer); }
-    EXPECT_EQ(run(input).exit_status, 0);
-    return read_file(printer);
-  }
-};
+using SocketProgram = ProgramTest;
 
 TEST_F(SocketProgram, TheNetworkPrinterGetsTheDeviceFilesBytes) {
   PrinterListener listener(PrinterListener::Mode::take, TEST_SOCKET_PORT);

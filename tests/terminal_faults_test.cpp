@@ -98,8 +98,7 @@ TEST_F(TerminalTest, KeysTypedAheadOfTheEndDoNotReachTheShell) {
   std::string paste = "1\r";
   for (int field = 1; field <= 15; ++field) paste += "v" + std::to_string(field) + "\r";
   tmux.type(paste + "n\recho PWNED > FILE\r");
-  const std::string in_the_pane = "pgrep -s " + std::to_string(tmux.pane_pid()) + " -f " + shell_quote(program);
-  ASSERT_TRUE(tmux.wait_for([&](const auto&) { return command_output(in_the_pane).empty(); }));
+  await_end_of_program(tmux);
   tmux.type("echo status $?");
   tmux.press("Enter");
   ASSERT_TRUE(tmux.wait_for_text("status 0"));

@@ -50,6 +50,12 @@ class TerminalTest : public ::testing::Test {
     tmux.press("Enter");
     ASSERT_TRUE(tmux.wait_for_text(" (Q) Quit"));
   }
+  // Until the program started from the shell has ended: keys typed before
+  // are the program's, and thrown away with it.
+  static void await_end_of_program(const TmuxSession& tmux) {
+    const std::string in_the_pane = "pgrep -s " + std::to_string(tmux.pane_pid()) + " -f " + shell_quote(program);
+    ASSERT_TRUE(tmux.wait_for([&](const auto&) { return command_output(in_the_pane).empty(); }));
+  }
   std::string file(const std::string& name) const { return read_file(work / name); }
   void expect_terminal_given_back(const TmuxSession& tmux, const std::string& status) const {
     ASSERT_TRUE(tmux.wait_for([this](const auto&) { return fs::exists(work / "after"); }));

@@ -230,6 +230,7 @@ TEST_F(TerminalTest, CtrlZStopsTheRunAndFgRedrawsIt) {
   EXPECT_NE(stty_of(tmux.pane_tty(), "-a").find("-icanon"), std::string::npos);
   tmux.type("q");
   tmux.press("Enter");
+  await_end_of_program(tmux);
   tmux.type("echo status $?");
   tmux.press("Enter");
   EXPECT_TRUE(tmux.wait_for_text("status 0"));

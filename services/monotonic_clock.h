@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <stop_token>
+#include <thread>
 
 namespace qrv {
 
@@ -23,6 +24,10 @@ class SteadyClock final : public MonotonicClock {
  public:
   time_point now() override { return std::chrono::steady_clock::now(); }
   bool wait_until(time_point deadline, std::stop_token stop) override {
+    if (!stop.stop_possible()) {  // nobody can stop it: a plain sleep
+      std::this_thread::sleep_until(deadline);
+      return true;
+    }
     std::unique_lock lock(mutex_);
     return !wake_.wait_until(lock, stop, deadline, [] { return false; }) && !stop.stop_requested();
   }

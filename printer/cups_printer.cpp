@@ -13,7 +13,7 @@ namespace {
 
 constexpr auto poll_interval = std::chrono::milliseconds(100);
 
-// The destination's own name when the default was asked for.
+// libcups' objects, freed as libcups frees them.
 struct DestinationDeleter {
   void operator()(cups_dest_t* dest) const { cupsFreeDests(1, dest); }
 };

@@ -81,8 +81,7 @@ struct CupsPrinter::Job {
   Destination dest;
   int id = 0;
   bool raw = true;
-  bool sent = false;      // any byte of the document
-  bool finished = false;  // the document is complete
+  bool sent = false;           // any byte of the document
   std::string held_line_ends;  // for a queue with a driver
 
   ~Job() {
@@ -149,7 +148,6 @@ void CupsPrinter::end_report() {
   if (!job_) return;
   const ipp_status_t status = cupsFinishDocument(job_->http, job_->dest->name);
   if (status > IPP_STATUS_OK_CONFLICTING) fail(cause_of_ipp_status(status));
-  job_->finished = true;
   try {
     wait_until_printed();
   } catch (const PrinterStopped&) {

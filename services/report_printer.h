@@ -14,7 +14,7 @@ class ReportPrinter {
   // kept until the report ends.
   virtual void print(std::string_view item, bool end_line, CallSite site) = 0;
   // The report being printed is complete; throws RunFailure if the printer
-  // failed on it.
+  // failed on it, EndRequested if the run was asked to end while it printed.
   virtual void end_report() = 0;
   // Closes the printer if it is open; sends nothing.
   virtual void close() = 0;

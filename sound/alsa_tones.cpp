@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <string>
 #include <future>
+#include <string>
 #include <system_error>
 
 namespace qrv {
@@ -131,15 +131,16 @@ void AlsaTonePlayer::play(std::string_view notes) {
     stream_.join();
   }
   const auto start = clock_.now();
-  if (!pcm_) return;  // the card was let go after the last tune
-  auto samples = square_wave(tune, pcm_->rate());
-  // The card and ALSA are let go as the notes end, with the thread.
-  const std::shared_ptr<AlsaPcm> pcm(std::move(pcm_));
-  try {
-    stream_ = std::jthread([pcm, samples](std::stop_token stop) { pcm->play(samples, stop); });
-  } catch (const std::system_error&) {
-    pcm->play(samples, std::stop_token{});  // no thread to be had: the whole tune plays in line
-    return;
+  if (pcm_) {  // else the card was let go after the last tune: only the pause is kept
+    auto samples = square_wave(tune, pcm_->rate());
+    // The card and ALSA are let go as the notes end, with the thread.
+    const std::shared_ptr<AlsaPcm> pcm(std::move(pcm_));
+    try {
+      stream_ = std::jthread([pcm, samples](std::stop_token stop) { pcm->play(samples, stop); });
+    } catch (const std::system_error&) {
+      pcm->play(samples, std::stop_token{});  // no thread to be had: the whole tune plays in line
+      return;
+    }
   }
   clock_.wait_until(start + blocking_part(tune), std::stop_token{});
 }

@@ -26,17 +26,18 @@ VALUES = ["Acme Freight Supply", "V-1001", "PO-55821", "R-7730", "INV-90817",
           "Crushed corner, forklift damage", "Receiving office", "Accounts payable"]
 KEY_PAUSE = 0.02
 SESSIONS = 5
+SCREEN_SESSIONS = 3
 FULL_REDRAW = 80 * 25  # at least one byte a cell
 
 
 class Pty:
-    def __init__(self, program, cwd):
+    def __init__(self, program, cwd, term):
         self.master, slave = os.openpty()
         fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
         self.started = time.perf_counter()
         self.process = subprocess.Popen([program], stdin=slave, stdout=slave, stderr=slave,
                                         cwd=cwd, start_new_session=True,
-                                        env={**os.environ, "TERM": "xterm"})
+                                        env={**os.environ, "TERM": term})
         os.close(slave)
         self.output = b""
 
@@ -93,8 +94,8 @@ def pss_kib(pid):
     return 0
 
 
-def terminal_session(program, work):
-    term = Pty(program, work)
+def terminal_session(program, work, term_name="xterm"):
+    term = Pty(program, work, term_name)
     first = None
     while first is None:
         if term.read(5.0):
@@ -197,6 +198,16 @@ def side_by_side(t, peer):
     print(f"memory at or below the ncurses program's: {'ok' if at_most else 'MISSED'}")
 
 
+def without_erase_in_colour(t, peer, t_screen, peer_screen):
+    print(f"bytes to the terminal, whole session, by terminal (medians of {SCREEN_SESSIONS} "
+          f"sessions for TERM=screen, which erases without the background colour)")
+    print(f"{'':<44} {'qrv100':>10} {'ncurses':>10} {'ratio':>8}")
+    for name, ours, theirs in [("TERM=xterm (erases in the background colour)", t, peer),
+                               ("TERM=screen (no background-colour erase)", t_screen, peer_screen)]:
+        ratio = ours["total_bytes"] / theirs["total_bytes"]
+        print(f"{name:<44} {ours['total_bytes']:>10} {theirs['total_bytes']:>10} {ratio:>8.2f}")
+
+
 def main():
     program = os.path.abspath(sys.argv[1])
     peer_program = os.path.abspath(sys.argv[2])
@@ -208,6 +219,9 @@ def main():
             ours.append(terminal_session(program, work))
             theirs.append(terminal_session(peer_program, work))
         t, peer = medians(ours), medians(theirs)
+        ours_screen = [terminal_session(program, work, "screen") for _ in range(SCREEN_SESSIONS)]
+        theirs_screen = [terminal_session(peer_program, work, "screen") for _ in range(SCREEN_SESSIONS)]
+        t_screen, peer_screen = medians(ours_screen), medians(theirs_screen)
         open(printer, "w").close()
         p = piped_reports(program, work, 1000)
     def line(name, value, target, ok):
@@ -227,7 +241,8 @@ def main():
     line("resident memory after report 1000 (KiB)", p["rss_last_kib"], "flat: <= first + 64",
          p["rss_last_kib"] <= p["rss_first_kib"] + 64)
     side_by_side(t, peer)
-    ok = t["status"] == 0 and p["status"] == 0 and peer["status"] == 0
+    without_erase_in_colour(t, peer, t_screen, peer_screen)
+    ok = all(run["status"] == 0 for run in (t, p, peer, t_screen, peer_screen))
     if not ok:
         sys.exit("a run did not end with status 0")
 

@@ -26,6 +26,7 @@
 #include "terminal/line_reader.h"
 #include "terminal/stream_screen.h"
 #include "terminal/terminal.h"
+#include "terminal/terminal_description.h"
 #include "terminal/terminal_keyboard.h"
 #include "terminal/terminal_screen.h"
 
@@ -82,6 +83,13 @@ int run_on_this_machine(void (*workflow)()) {
   // lines where it is redirected.
   const bool keyboard_is_terminal = isatty(STDIN_FILENO) == 1;
   const bool screen_is_terminal = isatty(STDOUT_FILENO) == 1;
+  // The terminal's own description decides how the screens are drawn: in
+  // place where it can place the cursor, else as plain text with the typing
+  // echoed. Read before the terminal's modes change; nothing to read when
+  // neither side is a terminal.
+  const TerminalDescription description = keyboard_is_terminal || screen_is_terminal
+                                              ? describe_terminal(std::getenv("TERM"))
+                                              : TerminalDescription{};
   std::optional<Terminal> terminal;
   if (keyboard_is_terminal || screen_is_terminal)
     terminal.emplace(keyboard_is_terminal ? STDIN_FILENO : -1, screen_is_terminal ? STDOUT_FILENO : -1);
@@ -92,13 +100,17 @@ int run_on_this_machine(void (*workflow)()) {
   std::optional<StreamScreen> stream_screen;
   // NO_COLOR set and not empty: the screens without colours.
   const char* no_color = std::getenv("NO_COLOR");
-  const bool colors = no_color == nullptr || *no_color == '\0';
-  Screen& screen = screen_is_terminal ? static_cast<Screen&>(terminal_screen.emplace(*terminal, codec, colors))
-                                      : stream_screen.emplace(standard_output, codec);
+  const bool colors = description.colors && (no_color == nullptr || *no_color == '\0');
+  const DrawingRules drawing{.erase_in_color = description.erases_in_color,
+                             .scroll_region = description.scroll_region};
+  Screen& screen = screen_is_terminal && description.addresses_cursor
+                       ? static_cast<Screen&>(terminal_screen.emplace(*terminal, codec, drawing, colors))
+                       : stream_screen.emplace(standard_output, codec, screen_is_terminal);
   std::optional<TerminalKeyboard> keyboard;
   std::optional<LineReader> lines;
   LineInput& input = keyboard_is_terminal
-                         ? static_cast<LineInput&>(keyboard.emplace(*terminal, codec, breaks, steady_clock))
+                         ? static_cast<LineInput&>(keyboard.emplace(*terminal, codec, description.csi_p_is_break,
+                                                                    breaks, steady_clock))
                          : lines.emplace(standard_input, codec, breaks);
   ChosenTonePlayer tones(keyboard_is_terminal ? STDIN_FILENO : screen_is_terminal ? STDOUT_FILENO : -1);
   KeyWait* closing_key = keyboard_is_terminal && screen_is_terminal ? &*keyboard : nullptr;

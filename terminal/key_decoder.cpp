@@ -136,6 +136,10 @@ void KeyDecoder::finish_csi(char final, std::vector<Key>& keys) {
     if (auto kind = tilde_key(number)) keys.push_back(Key{*kind});
     return;
   }
+  if (final == 'P' && pending_.empty() && csi_p_is_break_) {
+    keys.push_back(Key{KeyKind::break_key});
+    return;
+  }
   if (auto kind = final_key(final)) keys.push_back(Key{*kind});
 }
 

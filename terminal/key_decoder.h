@@ -19,7 +19,9 @@ class KeyDecoder {
   using time_point = MonotonicClock::time_point;
   static constexpr std::chrono::milliseconds escape_wait{50};
 
-  explicit KeyDecoder(const Cp437Codec& codec) : codec_(codec) {}
+  // With `csi_p_is_break`, ESC [ P (the Linux console's Ctrl-Break and
+  // Pause) is the break key.
+  KeyDecoder(const Cp437Codec& codec, bool csi_p_is_break) : codec_(codec), csi_p_is_break_(csi_p_is_break) {}
 
   // Keys completed by `bytes`, which arrived at `now`.
   std::vector<Key> feed(std::string_view bytes, time_point now);
@@ -34,6 +36,7 @@ class KeyDecoder {
   void finish_csi(char final, std::vector<Key>& keys);
 
   const Cp437Codec& codec_;
+  bool csi_p_is_break_;
   State state_ = State::ground;
   std::string pending_;
   std::size_t utf8_length_ = 0;

@@ -177,15 +177,6 @@ std::size_t Terminal::read_keys(char* buffer, std::size_t size, std::optional<st
   throw DeviceFailure{device_io_error};
 }
 
-void Terminal::await_signal() {
-  pollfd wake{signal_wake_fd(), POLLIN, 0};
-  if (wake.fd < 0) {
-    poll(nullptr, 0, 100);  // no wake pipe: look again shortly
-    return;
-  }
-  if (poll(&wake, 1, -1) > 0) drain_signal_wakes();
-}
-
 void Terminal::discard_typeahead() {
   if (keyboard_fd_ >= 0) tcflush(keyboard_fd_, TCIFLUSH);
 }

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace qrv {
 
@@ -44,9 +45,11 @@ class Terminal {
   // signal; returns how many were read (0 when the wait ended otherwise). A
   // keyboard that has gone away throws DeviceFailure.
   std::size_t read_keys(char* buffer, std::size_t size, std::optional<std::chrono::milliseconds> wait);
-  // Waits for a signal (a resize, a stop ended, a break request).
-  void await_signal();
   void discard_typeahead();
+  // The screen could not be shown: keys typed until the keyboard next looks
+  // were typed without it. True once after a note.
+  void note_screen_hidden() { screen_hidden_ = true; }
+  bool take_screen_hidden() { return std::exchange(screen_hidden_, false); }
   // Ctrl-Z: the terminal given back while the run is stopped.
   void suspend();
 
@@ -55,6 +58,7 @@ class Terminal {
   int screen_fd_;
   bool gone_ = false;
   bool restored_ = false;
+  bool screen_hidden_ = false;
 };
 
 }  // namespace qrv

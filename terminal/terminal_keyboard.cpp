@@ -7,28 +7,45 @@
 
 namespace qrv {
 
-bool TerminalKeyboard::screen_shows(Screen& screen) {
-  if (screen.fits()) return true;
-  screen.flush();  // the request to make the terminal larger
-  terminal_.await_signal();
-  return false;
-}
-
 Key TerminalKeyboard::next_key(Screen& screen) {
   for (;;) {
-    if (!screen_shows(screen)) continue;
-    if (!keys_.empty()) break;
+    const bool shows = screen.fits();
+    if (shows && terminal_.take_screen_hidden()) {
+      // Whatever was typed before the screen showed again, read or not.
+      while (take_keys(clock_.now()) > 0) {
+      }
+      keep_only_acting_keys();
+    }
+    if (!shows) keep_only_acting_keys();
+    if (shows && thrown_away_) {
+      thrown_away_ = false;
+      screen.beep();
+    }
+    if (!keys_.empty()) {
+      const Key key = keys_.front();
+      keys_.pop_front();
+      return key;
+    }
     if (breaks_.take()) return Key{KeyKind::break_key};
     screen.flush();
-    char bytes[256];
-    const std::size_t count = read_keys(bytes, sizeof bytes, decoder_.deadline());
-    const auto now = clock_.now();
-    const auto keys = count > 0 ? decoder_.feed(std::string_view(bytes, count), now) : decoder_.expire(now);
-    keys_.insert(keys_.end(), keys.begin(), keys.end());
+    take_keys(decoder_.deadline());
   }
-  const Key key = keys_.front();
-  keys_.pop_front();
-  return key;
+}
+
+void TerminalKeyboard::keep_only_acting_keys() {
+  const auto acts = [](const Key& key) { return key.kind == KeyKind::break_key || key.kind == KeyKind::suspend; };
+  const std::size_t before = keys_.size();
+  std::erase_if(keys_, [&acts](const Key& key) { return !acts(key); });
+  thrown_away_ = thrown_away_ || keys_.size() != before;
+}
+
+std::size_t TerminalKeyboard::take_keys(std::optional<KeyDecoder::time_point> deadline) {
+  char bytes[256];
+  const std::size_t count = read_keys(bytes, sizeof bytes, deadline);
+  const auto now = clock_.now();
+  const auto keys = count > 0 ? decoder_.feed(std::string_view(bytes, count), now) : decoder_.expire(now);
+  keys_.insert(keys_.end(), keys.begin(), keys.end());
+  return count;
 }
 
 Text TerminalKeyboard::read_value(Screen& screen) {
@@ -60,12 +77,12 @@ Text TerminalKeyboard::read_value(Screen& screen) {
   }
 }
 
+// Any key, whatever the terminal's size: the clerk has the ending in view.
 void TerminalKeyboard::await_any_key(Screen& screen) {
   keys_.clear();
   terminal_.discard_typeahead();
   breaks_.take();
   for (;;) {
-    if (!screen_shows(screen)) continue;
     screen.flush();  // drawn anew after a resize
     char bytes[256];
     if (read_keys(bytes, sizeof bytes, std::nullopt) > 0 || breaks_.take()) return;

@@ -14,9 +14,11 @@ namespace qrv {
 
 class TerminalKeyboard final : public LineInput, public KeyWait {
  public:
-  TerminalKeyboard(Terminal& terminal, const Cp437Codec& codec, BreakRequests& breaks,
+  // With `csi_p_is_break`, ESC [ P is a break key too (the Linux console's
+  // Ctrl-Break).
+  TerminalKeyboard(Terminal& terminal, const Cp437Codec& codec, bool csi_p_is_break, BreakRequests& breaks,
                    MonotonicClock& clock)
-      : terminal_(terminal), decoder_(codec), breaks_(breaks), clock_(clock) {}
+      : terminal_(terminal), decoder_(codec, csi_p_is_break), breaks_(breaks), clock_(clock) {}
 
   // Throws BreakKey on Ctrl-C or a break request, with what was typed ahead
   // thrown away and the typed text left on the screen.
@@ -25,10 +27,16 @@ class TerminalKeyboard final : public LineInput, public KeyWait {
 
  private:
   // The next key; the screen is drawn before any wait. While the screen
-  // does not fit the terminal, keys wait, in order, untouched.
+  // does not fit the terminal, only the break and suspend keys act: the
+  // clerk cannot see what other keys would do, so they are thrown away,
+  // with a beep once the screen shows again.
   Key next_key(Screen& screen);
-  // Until the whole screen shows, drawn; false when it does not yet.
-  bool screen_shows(Screen& screen);
+  // Keys typed while the screen did not show act on nothing the clerk can
+  // see: all but the break and suspend keys go.
+  void keep_only_acting_keys();
+  // Key bytes read until `deadline` or a signal and decoded into the queue;
+  // how many bytes came.
+  std::size_t take_keys(std::optional<KeyDecoder::time_point> deadline);
   // Key bytes read until `deadline` or a signal; 0 when none came.
   std::size_t read_keys(char* buffer, std::size_t size, std::optional<KeyDecoder::time_point> deadline);
 
@@ -37,6 +45,7 @@ class TerminalKeyboard final : public LineInput, public KeyWait {
   BreakRequests& breaks_;
   MonotonicClock& clock_;
   std::deque<Key> keys_;
+  bool thrown_away_ = false;  // keys typed while the screen did not show
 };
 
 }  // namespace qrv

@@ -11,9 +11,11 @@ const std::string csi = "\x1b[";
 // PC colour order (blue, green, cyan, red, magenta, brown, grey) on ANSI's.
 constexpr int ansi_of_pc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
+bool is_bright(int color) { return (color & 8) != 0; }
+
 int ansi_foreground(int color) {
   const int base = ansi_of_pc[color & 7];
-  return (color & 8) ? 90 + base : 30 + base;
+  return is_bright(color) ? 90 + base : 30 + base;
 }
 
 bool blinks(int color) { return (color & 16) != 0; }
@@ -31,16 +33,20 @@ std::string relative_move(int count, char direction) {
 // Builds the bytes of one update, keeping `view` in step with them.
 class UpdateWriter {
  public:
-  UpdateWriter(TerminalView view, const Cp437Codec& codec) : view_(std::move(view)), codec_(&codec) {}
+  UpdateWriter(TerminalView view, const Cp437Codec& codec, const DrawingRules& rules)
+      : view_(std::move(view)), codec_(&codec), rules_(&rules) {}
 
   const std::string& bytes() const { return bytes_; }
   TerminalView& view() { return view_; }
 
   void set_color(int color) {
     if (view_.color == color) return;
-    if (view_.color && blinks(*view_.color) == blinks(color))
-      bytes_ += csi + std::to_string(ansi_foreground(color)) + "m";
-    else
+    if (view_.color && blinks(*view_.color) == blinks(color)) {
+      // The Linux console keeps the intensity of 90-97 through 30-37: from a
+      // bright colour to a normal one, the intensity is reset with it.
+      const bool dims = is_bright(*view_.color) && !is_bright(color);
+      bytes_ += csi + (dims ? "22;" : "") + std::to_string(ansi_foreground(color)) + "m";
+    } else
       bytes_ += color_sequence(color);
     view_.color = color;
   }
@@ -85,7 +91,7 @@ class UpdateWriter {
   }
 
   void draw_changes(const ScreenImage& wanted) {
-    for (int row = 0; row < screen_rows; ++row)
+    for (int row = 0; row < rules_->rows; ++row)
       for (int column = 0; column < screen_columns; ++column)
         if (!view_.cells[row][column].looks_like(wanted[row][column]))
           put(row, column, wanted[row][column]);
@@ -102,14 +108,13 @@ class UpdateWriter {
     auto& cells = view_.cells;
     const auto shift = static_cast<int>(count);
     std::move(cells.begin() + shift, cells.begin() + scrolling_rows, cells.begin());
-    for (int row = scrolling_rows - shift; row < scrolling_rows; ++row)
-      cells[row].fill(Cell{' ', static_cast<std::uint8_t>(*view_.color)});
+    for (int row = scrolling_rows - shift; row < scrolling_rows; ++row) cells[row].fill(erased());
   }
 
   void clear(int blank_color) {
     ensure_known_color(blank_color);
     bytes_ += csi + "2J";
-    for (auto& row : view_.cells) row.fill(Cell{' ', static_cast<std::uint8_t>(*view_.color)});
+    for (auto& row : view_.cells) row.fill(erased());
   }
 
   void show_cursor(bool visible) {
@@ -119,6 +124,13 @@ class UpdateWriter {
   }
 
  private:
+  // An erased cell: a black blank where erases take the current
+  // background, else not known to be black.
+  Cell erased() const {
+    if (!rules_->erase_in_color) return Cell{'\0', 0};
+    return Cell{' ', static_cast<std::uint8_t>(*view_.color)};
+  }
+
   // A glyph in the terminal's encoding; never a control byte.
   std::string glyph_bytes(char glyph) const {
     const auto byte = static_cast<unsigned char>(glyph);
@@ -141,6 +153,7 @@ class UpdateWriter {
 
   TerminalView view_;
   const Cp437Codec* codec_;
+  const DrawingRules* rules_;
   std::string bytes_;
 };
 
@@ -157,7 +170,7 @@ std::string color_sequence(int color) {
 }
 
 std::string render_update(TerminalView& view, const Frame& wanted, std::uint64_t scrolls,
-                          const Cp437Codec& codec) {
+                          const Cp437Codec& codec, const DrawingRules& rules) {
   const int blank_color = wanted.cells[screen_rows - 1][0].color;
   const auto finish = [&](UpdateWriter& writer) {
     writer.draw_changes(wanted.cells);
@@ -167,13 +180,14 @@ std::string render_update(TerminalView& view, const Frame& wanted, std::uint64_t
     }
   };
   const auto start = [&]() {
-    UpdateWriter writer(view, codec);
+    UpdateWriter writer(view, codec, rules);
     if (!wanted.cursor_visible) writer.show_cursor(false);
     return writer;
   };
 
   UpdateWriter best = start();
-  if (scrolls > 0 && scrolls < static_cast<std::uint64_t>(scrolling_rows)) best.scroll(scrolls, blank_color);
+  if (rules.scroll_region && scrolls > 0 && scrolls < static_cast<std::uint64_t>(scrolling_rows))
+    best.scroll(scrolls, blank_color);
   finish(best);
   const auto try_instead = [&](auto prepare) {
     UpdateWriter other = start();
@@ -181,7 +195,7 @@ std::string render_update(TerminalView& view, const Frame& wanted, std::uint64_t
     finish(other);
     if (other.bytes().size() < best.bytes().size()) best = std::move(other);
   };
-  if (scrolls > 0) try_instead([](UpdateWriter&) {});
+  if (rules.scroll_region && scrolls > 0) try_instead([](UpdateWriter&) {});
   try_instead([&](UpdateWriter& writer) { writer.clear(blank_color); });
 
   view = std::move(best.view());

@@ -30,11 +30,23 @@ struct Frame {
   bool cursor_visible;
 };
 
+// What the terminal can do that the drawing relies on.
+struct DrawingRules {
+  // Rows drawn: 25, or 24 on a terminal of 24 rows (row 25 is always blank).
+  int rows = screen_rows;
+  // Erases fill with the current background (terminfo's bce). Without it
+  // the black background comes only from the cells written, so erased and
+  // scrolled-in cells are written again as spaces.
+  bool erase_in_color = true;
+  // A scroll region can be set (csr); without it scrolled rows are redrawn.
+  bool scroll_region = true;
+};
+
 // Bytes that take the terminal from `view` to `wanted`, given that the
 // model scrolled rows 1-24 up `scrolls` times since `view` was drawn;
 // `view` becomes what the terminal then shows.
 std::string render_update(TerminalView& view, const Frame& wanted, std::uint64_t scrolls,
-                          const Cp437Codec& codec);
+                          const Cp437Codec& codec, const DrawingRules& rules = {});
 
 // Attributes and scroll region reset, the cursor visible at `position`: the
 // terminal ready for the shell.

@@ -1,8 +1,45 @@
 #include "terminal/terminal_screen.h"
 
+#include <algorithm>
+
 #include "services/run_outcomes.h"
 
 namespace qrv {
+
+namespace {
+
+// The request to make the terminal larger, its words wrapped to `columns`,
+// from the top of a cleared terminal.
+std::string size_request(int columns) {
+  // The cursor stays at the end of the request: a line end after a request
+  // that fills the terminal would scroll its first line away.
+  const std::string words = "Please make this terminal at least 80 columns by 24 rows.";
+  std::string request = "\x1b[0m\x1b[r\x1b[H\x1b[2J";
+  std::size_t line_length = 0;
+  for (std::size_t start = 0; start < words.size();) {
+    const std::size_t end = std::min(words.find(' ', start), words.size());
+    const std::size_t length = end - start;
+    if (line_length > 0 && line_length + 1 + length > static_cast<std::size_t>(columns)) {
+      request += "\r\n";
+      line_length = 0;
+    } else if (line_length > 0) {
+      request += ' ';
+      ++line_length;
+    }
+    request.append(words, start, length);
+    line_length += length;
+    start = end + 1;
+  }
+  return request;
+}
+
+}  // namespace
+
+TerminalScreen::TerminalScreen(Terminal& terminal, const Cp437Codec& codec, const DrawingRules& rules, bool colors)
+    : terminal_(terminal), codec_(codec), rules_(rules), colors_(colors) {
+  // In the terminal's own colours, its own background is the one wanted.
+  if (!colors_) rules_.erase_in_color = true;
+}
 
 void TerminalScreen::clear() {
   model_.clear();
@@ -36,6 +73,7 @@ void TerminalScreen::end_edit(const Text& value, std::size_t cursor) {
 
 void TerminalScreen::write_ending(const Text& text) {
   model_.write_ending(text);
+  if (!fits()) plain_ending_ += text;
   changed();
 }
 
@@ -49,21 +87,37 @@ void TerminalScreen::take_redraw_request() {
 bool TerminalScreen::fits() {
   take_redraw_request();
   if (!size_) size_ = terminal_.size();
-  return size_->columns >= screen_columns && size_->rows >= screen_rows;
+  return size_->columns >= screen_columns && size_->rows >= scrolling_rows;
+}
+
+void TerminalScreen::ask_for_size() {
+  std::string bytes;
+  if (!asking_for_size_) bytes = size_request(size_->columns);
+  // The first ending starts on a line of its own.
+  if (!plain_ending_.empty() && !ending_shown_plain_ && plain_ending_.front() != '\r') bytes += "\r\n";
+  ending_shown_plain_ = ending_shown_plain_ || !plain_ending_.empty();
+  asking_for_size_ = true;
+  terminal_.note_screen_hidden();  // the keys typed meanwhile are the keyboard's to sort out
+  view_ = TerminalView::unknown();
+  bytes += codec_.to_outside(plain_ending_);
+  plain_ending_.clear();
+  bells_ = 0;
+  // Attributes and scroll region were reset with the request; the cursor
+  // stays after the text, where the shell goes on.
+  terminal_.set_give_back("\x1b[0m\x1b[?25h");
+  if (!bytes.empty()) terminal_.write(bytes);
 }
 
 void TerminalScreen::flush() {
   const bool whole_screen_shows = fits();
-  if (!dirty_ && !bell_) return;
+  if (!dirty_ && bells_ == 0) return;
   if (!whole_screen_shows) {
-    if (!asking_for_size_)
-      terminal_.write("\x1b[0m\x1b[r\r\nPlease make this terminal at least 80 columns by 25 rows.\r\n");
-    asking_for_size_ = true;
-    view_ = TerminalView::unknown();
-    bell_ = false;
+    ask_for_size();
     return;
   }
   asking_for_size_ = false;
+  plain_ending_.clear();  // the model shows it now
+  rules_.rows = std::min(size_->rows, screen_rows);
   ScreenImage uncolored;
   if (!colors_) {
     // Every cell in the one colour the terminal is taken to have already.
@@ -74,10 +128,11 @@ void TerminalScreen::flush() {
   }
   std::string bytes = render_update(
       view_, Frame{colors_ ? model_.cells() : uncolored, model_.cursor(), model_.cursor_visible()},
-      model_.scroll_count() - drawn_scrolls_, codec_);
+      model_.scroll_count() - drawn_scrolls_, codec_, rules_);
   drawn_scrolls_ = model_.scroll_count();
-  if (bell_) bytes += '\a';
-  dirty_ = bell_ = false;
+  bytes.append(static_cast<std::size_t>(bells_), '\a');
+  bells_ = 0;
+  dirty_ = false;
   terminal_.set_give_back(give_back_sequence(model_.position()));
   if (!bytes.empty()) terminal_.write(bytes);
 }
@@ -91,7 +146,7 @@ void TerminalScreen::give_back() {
       // gone while drawing: restore the modes all the same
     }
   }
-  terminal_.set_give_back(give_back_sequence(model_.position()));
+  if (!asking_for_size_) terminal_.set_give_back(give_back_sequence(model_.position()));
   terminal_.restore();
 }
 

@@ -1,5 +1,7 @@
 // Screen text on a real terminal: the screen model, drawn at the terminal's
-// top left whenever the program is about to wait.
+// top left whenever the program is about to wait. A terminal of 80 x 24
+// shows it all but the always-blank row 25; a smaller one is asked to grow,
+// and an ending meanwhile goes out as plain text.
 #pragma once
 
 #include <cstdint>
@@ -15,10 +17,9 @@ namespace qrv {
 
 class TerminalScreen final : public Screen {
  public:
-  // Without `colors` (NO_COLOR), the screens are drawn in the terminal's own
-  // colours: no colour sequence is sent.
-  TerminalScreen(Terminal& terminal, const Cp437Codec& codec, bool colors = true)
-      : terminal_(terminal), codec_(codec), colors_(colors) {}
+  // Without `colors` (NO_COLOR, or a terminal without them), the screens are
+  // drawn in the terminal's own colours: no colour sequence is sent.
+  TerminalScreen(Terminal& terminal, const Cp437Codec& codec, const DrawingRules& rules = {}, bool colors = true);
 
   void clear() override;
   void set_color(int color) override { model_.set_color(color); }
@@ -28,8 +29,8 @@ class TerminalScreen final : public Screen {
   void show_edit(const Text& value, std::size_t cursor) override;
   void end_edit(const Text& value, std::size_t cursor) override;
   void write_ending(const Text& text) override;
-  void beep() override { bell_ = true; }
-  // False while the terminal is smaller than 80 x 25; its size is read anew
+  void beep() override { ++bells_; }
+  // False while the terminal is smaller than 80 x 24; its size is read anew
   // after a resize or a stop.
   bool fits() override;
   void flush() override;
@@ -43,15 +44,22 @@ class TerminalScreen final : public Screen {
   // drawn anew, at the size it has now.
   void take_redraw_request();
 
+  // While the terminal is too small: the request to make it larger, once,
+  // then the endings as plain text.
+  void ask_for_size();
+
   Terminal& terminal_;
   const Cp437Codec& codec_;
+  DrawingRules rules_;
   bool colors_;
   ScreenModel model_;
   TerminalView view_ = TerminalView::unknown();
   std::uint64_t drawn_scrolls_ = 0;
   bool dirty_ = false;
-  bool bell_ = false;
+  int bells_ = 0;
   bool asking_for_size_ = false;
+  Text plain_ending_;  // ending text not yet shown on a terminal too small
+  bool ending_shown_plain_ = false;
   std::optional<TerminalSize> size_;  // read anew only after a resize or a stop
 };
 

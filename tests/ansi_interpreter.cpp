@@ -9,7 +9,8 @@ namespace {
 constexpr int pc_of_ansi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 }
 
-AnsiInterpreter::AnsiInterpreter(const Cp437Codec& codec) : codec_(codec) {
+AnsiInterpreter::AnsiInterpreter(const Cp437Codec& codec, TerminalRules rules)
+    : codec_(codec), rules_(rules), bottom_(rules.rows - 1) {
   for (auto& row : cells_) row.fill(Cell{'#', 0});  // what was there before: not blank
 }
 
@@ -57,6 +58,7 @@ void AnsiInterpreter::print(char pc_glyph) {
     line_feed();
   }
   cells_[cursor_.row][cursor_.column] = Cell{pc_glyph, static_cast<std::uint8_t>(color_)};
+  own_background_[cursor_.row][cursor_.column] = false;
   if (cursor_.column == screen_columns - 1) pending_wrap_ = true;
   else ++cursor_.column;
 }
@@ -64,11 +66,25 @@ void AnsiInterpreter::print(char pc_glyph) {
 void AnsiInterpreter::line_feed() {
   pending_wrap_ = false;
   if (cursor_.row != bottom_) {
-    cursor_.row = std::min(cursor_.row + 1, screen_rows - 1);
+    cursor_.row = std::min(cursor_.row + 1, rules_.rows - 1);
     return;
   }
   std::move(cells_.begin() + top_ + 1, cells_.begin() + bottom_ + 1, cells_.begin() + top_);
-  cells_[bottom_].fill(Cell{' ', static_cast<std::uint8_t>(color_)});
+  std::move(own_background_.begin() + top_ + 1, own_background_.begin() + bottom_ + 1,
+            own_background_.begin() + top_);
+  erase_row(bottom_);
+}
+
+void AnsiInterpreter::erase_row(int row) {
+  cells_[row].fill(Cell{' ', static_cast<std::uint8_t>(color_)});
+  own_background_[row].fill(!rules_.erase_in_color);
+}
+
+std::optional<Position> AnsiInterpreter::first_cell_not_on_black() const {
+  for (int row = 0; row < rules_.rows; ++row)
+    for (int column = 0; column < screen_columns; ++column)
+      if (own_background_[row][column]) return Position{row, column};
+  return std::nullopt;
 }
 
 void AnsiInterpreter::control_sequence(const std::string& parameters, char final) {
@@ -91,20 +107,20 @@ void AnsiInterpreter::control_sequence(const std::string& parameters, char final
   pending_wrap_ = false;
   switch (final) {
     case 'H':
-      cursor_ = Position{std::clamp(number(0, 1) - 1, 0, screen_rows - 1),
+      cursor_ = Position{std::clamp(number(0, 1) - 1, 0, rules_.rows - 1),
                          std::clamp(number(1, 1) - 1, 0, screen_columns - 1)};
       break;
     case 'A': cursor_.row = std::max(cursor_.row - number(0, 1), 0); break;
-    case 'B': cursor_.row = std::min(cursor_.row + number(0, 1), screen_rows - 1); break;
+    case 'B': cursor_.row = std::min(cursor_.row + number(0, 1), rules_.rows - 1); break;
     case 'C': cursor_.column = std::min(cursor_.column + number(0, 1), screen_columns - 1); break;
     case 'D': cursor_.column = std::max(cursor_.column - number(0, 1), 0); break;
     case 'J':
       if (number(0, 0) != 2) unexpected_.push_back("CSI " + parameters + final);
-      for (auto& row : cells_) row.fill(Cell{' ', static_cast<std::uint8_t>(color_)});
+      for (int row = 0; row < rules_.rows; ++row) erase_row(row);
       break;
     case 'r':
       top_ = number(0, 1) - 1;
-      bottom_ = number(1, screen_rows) - 1;
+      bottom_ = std::min(number(1, rules_.rows), rules_.rows) - 1;
       cursor_ = Position{};
       break;
     case 'm':
@@ -117,26 +133,28 @@ void AnsiInterpreter::control_sequence(const std::string& parameters, char final
 
 void AnsiInterpreter::select_graphic_rendition(const std::vector<int>& parameters) {
   for (const int p : parameters) {
+    const int kept_by_normal_colours = rules_.linux_intensity ? 16 | 8 : 16;
     if (p == 0) color_ = default_color;
     else if (p == 5) color_ |= 16;
     else if (p == 25) color_ &= ~16;
-    else if (p >= 30 && p <= 37) color_ = (color_ & 16) | pc_of_ansi[p - 30];
+    else if (p == 22) color_ &= rules_.linux_intensity ? ~8 : ~0;
+    else if (p >= 30 && p <= 37) color_ = (color_ & kept_by_normal_colours) | pc_of_ansi[p - 30];
     else if (p >= 90 && p <= 97) color_ = (color_ & 16) | 8 | pc_of_ansi[p - 90];
     else if (p == 40) continue;
     else unexpected_.push_back("SGR " + std::to_string(p));
   }
 }
 
-bool looks_alike(const ScreenImage& a, const ScreenImage& b) {
-  for (int row = 0; row < screen_rows; ++row)
+bool looks_alike(const ScreenImage& a, const ScreenImage& b, int rows) {
+  for (int row = 0; row < rows; ++row)
     for (int column = 0; column < screen_columns; ++column)
       if (!a[row][column].looks_like(b[row][column])) return false;
   return true;
 }
 
-std::string describe_difference(const ScreenImage& a, const ScreenImage& b) {
+std::string describe_difference(const ScreenImage& a, const ScreenImage& b, int rows) {
   std::ostringstream out;
-  for (int row = 0; row < screen_rows; ++row) {
+  for (int row = 0; row < rows; ++row) {
     std::string left, right;
     bool differs = false;
     for (int column = 0; column < screen_columns; ++column) {

@@ -14,8 +14,8 @@ const Cp437Codec codec("UTF-8");
 Key k(KeyKind kind) { return Key{kind}; }
 Key ch(char c) { return Key{KeyKind::character, c}; }
 
-Keys decode(std::string_view bytes, std::size_t chunk) {
-  KeyDecoder decoder(codec);
+Keys decode(std::string_view bytes, std::size_t chunk, bool csi_p_is_break = false) {
+  KeyDecoder decoder(codec, csi_p_is_break);
   const auto start = KeyDecoder::time_point{};
   Keys keys;
   for (std::size_t at = 0; at < bytes.size(); at += chunk) {
@@ -67,8 +67,14 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"utf8_cut_short", "\xc3z", {k(KeyKind::refused), ch('z')}}),
     [](const auto& test_case) { return std::string(test_case.param.name); });
 
+TEST(KeyDecoder, EscBracketPBreaksOnlyWhereNoOtherKeySendsIt) {
+  // The Linux console's Ctrl-Break; xterm's Shift-F1 has a parameter.
+  EXPECT_EQ(decode("a\x1b[P\x1b[1;2Pb", 1, true), (Keys{ch('a'), k(KeyKind::break_key), ch('b')}));
+  EXPECT_EQ(decode("a\x1b[Pb", 1, false), (Keys{ch('a'), ch('b')}));
+}
+
 TEST(KeyDecoder, LoneEscapeWaitsForItsPause) {
-  KeyDecoder decoder(codec);
+  KeyDecoder decoder(codec, false);
   const auto start = KeyDecoder::time_point{} + 1h;
   EXPECT_TRUE(decoder.feed("\x1b", start).empty());
   EXPECT_EQ(decoder.deadline(), start + KeyDecoder::escape_wait);
@@ -78,7 +84,7 @@ TEST(KeyDecoder, LoneEscapeWaitsForItsPause) {
 }
 
 TEST(KeyDecoder, EscapeFollowedInTimeIsASequence) {
-  KeyDecoder decoder(codec);
+  KeyDecoder decoder(codec, false);
   const auto start = KeyDecoder::time_point{} + 1h;
   EXPECT_TRUE(decoder.feed("\x1b", start).empty());
   EXPECT_EQ(decoder.feed("[D", start + 10ms), Keys{k(KeyKind::left)});
@@ -86,7 +92,7 @@ TEST(KeyDecoder, EscapeFollowedInTimeIsASequence) {
 }
 
 TEST(KeyDecoder, NoTimerWithoutAnEscape) {
-  KeyDecoder decoder(codec);
+  KeyDecoder decoder(codec, false);
   decoder.feed("abc\x1b[", KeyDecoder::time_point{});
   EXPECT_EQ(decoder.deadline(), std::nullopt);
 }

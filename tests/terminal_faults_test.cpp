@@ -15,7 +15,7 @@
 namespace qrv::testing {
 namespace {
 
-const std::string too_small = "Please make this terminal at least 80 columns by 25 rows.";
+const std::string too_small = "Please make this terminal at least 80 columns by 24 rows.";
 
 std::string count_printed_lines(const fs::path& printer) {
   const std::string page = read_file(printer);
@@ -37,34 +37,85 @@ void type_report(const TmuxSession& tmux, const std::string& answer) {
 // Time for a run that wrongly took the keys to act on them.
 void let_keys_act() { std::this_thread::sleep_for(std::chrono::milliseconds(500)); }
 
-TEST_F(TerminalTest, KeysWaitWhileTheTerminalIsTooSmall) {
+TEST_F(TerminalTest, AWholeReportAtEightyByTwentyFour) {
   TmuxSession tmux(wrapped(), 80, 24);
-  ASSERT_TRUE(tmux.wait_for_text(too_small));
+  ASSERT_TRUE(tmux.wait_for_text(" (Q) Quit"));
+  EXPECT_EQ(tmux.lines()[0], "Another Fine Product From:    Zentorra");
+  EXPECT_EQ(trimmed(tmux.lines()[21]), " (Q) Quit");
+  EXPECT_EQ(color_at(tmux, 21, 1), 11);
+  tmux.type("1");
+  ASSERT_TRUE(tmux.wait_for([](const auto& lines) { return trimmed(lines[23]) == " 1"; }));
+  tmux.press("Enter");
+  ASSERT_TRUE(tmux.wait_for_text("Vendor Name"));
+  EXPECT_EQ(trimmed(tmux.lines()[0]), "                         Quorvane");
+  EXPECT_EQ(trimmed(tmux.lines()[4]), "  Vendor Name           :");
+  for (int field = 1; field <= 15; ++field) {
+    tmux.type("v" + std::to_string(field));
+    tmux.press("Enter");
+  }
+  ASSERT_TRUE(tmux.wait_for_text("Would you like to create another report?"));
+  tmux.type("n");
+  tmux.press("Enter");
+  expect_terminal_given_back(tmux, "0");
+  EXPECT_EQ(count_printed_lines(printer), "132");
+}
+
+// Keys typed while the clerk cannot see the screen act on nothing: they
+// are thrown away, and the run goes on from the screen the clerk then sees.
+TEST_F(TerminalTest, KeysTypedWhileTheTerminalIsTooSmallAreThrownAway) {
+  TmuxSession tmux(wrapped(), 60, 20);
+  ASSERT_TRUE(tmux.wait_for_text("Please make this terminal at least 80"));
   type_report(tmux, "n");
   let_keys_act();
   EXPECT_EQ(read_file(printer), "") << "nothing happens that the clerk cannot see";
   EXPECT_FALSE(fs::exists(work / "status"));
   tmux.resize(80, 25);
+  ASSERT_TRUE(tmux.wait_for_text(" (Q) Quit"));
+  let_keys_act();
+  EXPECT_EQ(trimmed(tmux.lines()[23]), "") << "no key replayed at the menu";
+  tmux.type("q");
+  tmux.press("Enter");
   expect_terminal_given_back(tmux, "0");
-  EXPECT_EQ(count_printed_lines(printer), "132");
+  EXPECT_EQ(read_file(printer), "");
 }
 
-TEST_F(TerminalTest, TheBreakKeyWaitsForTheTerminalToFit) {
-  TmuxSession tmux(wrapped(), 80, 24);
-  ASSERT_TRUE(tmux.wait_for_text(too_small));
+TEST_F(TerminalTest, TheBreakKeyEndsARunOnATerminalTooSmall) {
+  TmuxSession tmux(wrapped(), 60, 20);
+  ASSERT_TRUE(tmux.wait_for_text("Please make this terminal at least 80"));
+  tmux.type("1");
   tmux.press("C-c");
-  let_keys_act();
-  EXPECT_FALSE(fs::exists(work / "status"));
-  tmux.resize(80, 25);
-  ASSERT_TRUE(tmux.wait_for_text("Hit any key to return to system"));
-  EXPECT_EQ(tmux.lines()[22], " *Break*");
+  ASSERT_TRUE(tmux.wait_for_text("*Break*"));
   answer_closing_prompt(tmux);
   expect_terminal_given_back(tmux, "0");
+  EXPECT_EQ(read_file(printer), "");
+}
+
+// The break key typed while the program was busy (its opening notes) and
+// the terminal too small is not thrown away with the other keys.
+TEST_F(TerminalTest, ABreakKeyTypedWhileTooSmallOutlivesTheResize) {
+  TmuxSession tmux(wrapped(), 60, 20);
+  ASSERT_TRUE(tmux.wait_for_text("Please make this terminal at least 80"));
+  tmux.type("1");
+  tmux.press("C-c");
+  tmux.resize(80, 25);
+  ASSERT_TRUE(tmux.wait_for_text("*Break*"));
+  answer_closing_prompt(tmux);
+  expect_terminal_given_back(tmux, "0");
+  EXPECT_EQ(read_file(printer), "");
+}
+
+TEST_F(TerminalTest, TheSizeRequestWrapsWholeWords) {
+  TmuxSession tmux(wrapped(), 20, 3);
+  ASSERT_TRUE(tmux.wait_for_text("columns by 24 rows."));
+  const auto lines = tmux.lines();
+  EXPECT_EQ(trimmed(lines[0]), "Please make this");
+  EXPECT_EQ(trimmed(lines[1]), "terminal at least 80");
+  EXPECT_EQ(trimmed(lines[2]), "columns by 24 rows.");
 }
 
 // The terminal shrinks while the printer stalls, then the printer fails: the
-// closing prompt waits for the terminal to fit, and shows the failure then.
-TEST_F(TerminalTest, TheFailureReportShowsOnceTheTerminalFitsAgain) {
+// failure report and the closing prompt show on the small terminal as text.
+TEST_F(TerminalTest, TheFailureReportShowsOnATerminalTooSmall) {
   fs::remove(printer);
   ASSERT_EQ(mkfifo(printer.c_str(), 0600), 0);
   const int reader = open(printer.c_str(), O_RDONLY | O_NONBLOCK);
@@ -79,14 +130,10 @@ TEST_F(TerminalTest, TheFailureReportShowsOnceTheTerminalFitsAgain) {
   ASSERT_TRUE(tmux.wait_for_text("I am working"));
   tmux.resize(70, 20);
   ASSERT_TRUE(tmux.wait_for_text(too_small));
-  ASSERT_TRUE(await_polling(tmux.child_pid()));  // the printer timed out: the prompt waits
-  tmux.type("x");
-  let_keys_act();
-  EXPECT_FALSE(fs::exists(work / "status")) << "no key is taken while the screen does not show";
-  tmux.resize(80, 25);
   ASSERT_TRUE(tmux.wait_for_text("Device timeout in module QRV100"));
   EXPECT_TRUE(tmux.wait_for_text("Report saved to /"));
-  expect_terminal_given_back(tmux, "1");  // the key typed while small answered the prompt
+  answer_closing_prompt(tmux);
+  expect_terminal_given_back(tmux, "1");
   EXPECT_EQ(saved_reports(work).size(), 1u);
   close(reader);
 }

@@ -12,20 +12,38 @@ namespace {
 
 const Cp437Codec codec("UTF-8");
 
+// A terminal of each kind the renderer must draw right on.
+struct TerminalKind {
+  const char* name;
+  TerminalRules rules;
+  DrawingRules drawing;
+};
+
+const TerminalKind xterm_like{"xterm", {}, {}};
+const TerminalKind linux_console{"linux_console", {.linux_intensity = true}, {}};
+const TerminalKind without_erase_in_color{"without_bce", {.erase_in_color = false}, {.erase_in_color = false}};
+const TerminalKind rows_24{"rows_24", {.rows = 24}, {.rows = 24}};
+
 class RoundTrip {
  public:
+  explicit RoundTrip(const TerminalKind& kind = xterm_like) : terminal(codec, kind.rules), kind_(kind) {}
+
   std::string draw() {
     const std::string bytes = render_update(
         view_, Frame{model.cells(), model.cursor(), model.cursor_visible()},
-        model.scroll_count() - drawn_scrolls_, codec);
+        model.scroll_count() - drawn_scrolls_, codec, kind_.drawing);
     drawn_scrolls_ = model.scroll_count();
     terminal.apply(bytes);
     return bytes;
   }
   void expect_same(const std::string& context) const {
     ASSERT_TRUE(terminal.unexpected().empty()) << context << ": " << terminal.unexpected().front();
-    ASSERT_TRUE(looks_alike(terminal.cells(), model.cells()))
-        << context << "\n" << describe_difference(terminal.cells(), model.cells());
+    const int rows = kind_.drawing.rows;
+    ASSERT_TRUE(looks_alike(terminal.cells(), model.cells(), rows))
+        << context << "\n" << describe_difference(terminal.cells(), model.cells(), rows);
+    const auto not_black = terminal.first_cell_not_on_black();
+    ASSERT_FALSE(not_black) << context << ": row " << not_black->row + 1 << ", column " << not_black->column + 1
+                            << " shows the terminal's own background";
     ASSERT_EQ(terminal.cursor_visible(), model.cursor_visible()) << context;
     if (model.cursor_visible()) {
       ASSERT_EQ(terminal.cursor(), model.cursor()) << context;
@@ -33,14 +51,17 @@ class RoundTrip {
   }
 
   ScreenModel model;
-  AnsiInterpreter terminal{codec};
+  AnsiInterpreter terminal;
 
  private:
+  TerminalKind kind_;
   TerminalView view_ = TerminalView::unknown();
   std::uint64_t drawn_scrolls_ = 0;
 };
 
-TEST(TerminalRenderer, RandomScreensSurviveTheRoundTrip) {
+class EachTerminal : public ::testing::TestWithParam<TerminalKind> {};
+
+TEST_P(EachTerminal, RandomScreensSurviveTheRoundTrip) {
   std::mt19937 random(20261224);
   const auto pick = [&random](int limit) { return static_cast<int>(random() % static_cast<unsigned>(limit)); };
   const auto some_text = [&]() {
@@ -51,7 +72,7 @@ TEST(TerminalRenderer, RandomScreensSurviveTheRoundTrip) {
     }
     return text;
   };
-  RoundTrip trip;
+  RoundTrip trip(GetParam());
   trip.model.clear();
   std::string value;
   bool editing = false;
@@ -87,6 +108,40 @@ TEST(TerminalRenderer, RandomScreensSurviveTheRoundTrip) {
   }
   trip.draw();
   trip.expect_same("end");
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, EachTerminal,
+                         ::testing::Values(xterm_like, linux_console, without_erase_in_color, rows_24),
+                         [](const auto& test_case) { return std::string(test_case.param.name); });
+
+TEST(TerminalRenderer, ABrightColourThenANormalOneResetsTheIntensity) {
+  RoundTrip trip(linux_console);
+  trip.model.clear();
+  trip.model.set_color(11);
+  trip.model.print_line("light cyan");
+  trip.model.set_color(3);
+  trip.model.print_line("cyan");
+  trip.model.set_color(15);
+  trip.model.print_line("bright white");
+  trip.model.set_color(7);
+  trip.model.print_line("light grey");
+  trip.draw();
+  trip.expect_same("bright, then normal");
+  EXPECT_EQ(trip.terminal.cells()[1][0].color, 3);
+  EXPECT_EQ(trip.terminal.cells()[3][0].color, 7);
+}
+
+TEST(TerminalRenderer, WithoutEraseInColourScrolledInRowsAreWrittenBlack) {
+  RoundTrip trip(without_erase_in_color);
+  trip.model.clear();
+  trip.model.set_color(10);
+  for (int row = 0; row < 24; ++row) trip.model.print_line("line " + std::to_string(row));
+  trip.draw();
+  trip.model.print_line("new");
+  const std::string bytes = trip.draw();
+  EXPECT_NE(bytes.find("\x1b[1;24r"), std::string::npos);  // still scrolls
+  EXPECT_LT(bytes.size(), 140u);  // and writes the new row, not the screen
+  trip.expect_same("scrolled");
 }
 
 TEST(TerminalRenderer, AnUnchangedScreenSendsNothing) {

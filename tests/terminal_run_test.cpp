@@ -40,6 +40,8 @@ struct PtySetup {
   std::string hang_up_at;     // the terminal goes away once this text shows
   bool printer_unavailable = false;
   bool colors = true;
+  DrawingRules drawing;
+  bool csi_p_is_break = false;
 };
 
 // A pseudo-terminal of 80 x 25 in raw mode, as a terminal emulator has it.
@@ -85,10 +87,10 @@ TerminalRun play_on_pty(const PtySetup& setup) {
   {
     const Cp437Codec codec("UTF-8");
     Terminal terminal(slave, slave);
-    TerminalScreen screen(terminal, codec, setup.colors);
+    TerminalScreen screen(terminal, codec, setup.drawing, setup.colors);
     ScriptedBreaks breaks;
     SteadyClock steady_clock;
-    TerminalKeyboard keyboard(terminal, codec, breaks, steady_clock);
+    TerminalKeyboard keyboard(terminal, codec, setup.csi_p_is_break, breaks, steady_clock);
     RecordingTones tones;
     RunConsole console(screen, keyboard, tones, &keyboard);
     ScriptedClock clock({{2026, 12, 24, 9, 30, 15, 0}});
@@ -158,6 +160,14 @@ TEST(TerminalRun, TheTerminalShowsExactlyTheModelsScreen) {
       << describe_difference(terminal.cells(), run.final_screen.cells());
   EXPECT_TRUE(terminal.cursor_visible());
   EXPECT_EQ(terminal.cursor(), run.final_screen.position());
+}
+
+TEST(TerminalRun, EachRefusedKeyBeepsThoughTheyArriveTogether) {
+  std::string keys = "1\r" + std::string(260, 'a') + "\r";  // five past the limit, in one paste
+  for (int field = 2; field <= 15; ++field) keys += "\r";
+  const TerminalRun run = play_on_pty(keys + "n\r");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(std::count(run.terminal_bytes.begin(), run.terminal_bytes.end(), '\a'), 5);
 }
 
 struct HeadingCase {

@@ -240,7 +240,7 @@ TEST_F(TerminalTest, TooSmallATerminalIsAskedToGrowThenRedrawn) {
   TmuxSession tmux(wrapped());
   ASSERT_TRUE(tmux.wait_for_text(" (Q) Quit"));
   tmux.resize(70, 20);
-  ASSERT_TRUE(tmux.wait_for_text("Please make this terminal at least 80 columns by 25 rows."));
+  ASSERT_TRUE(tmux.wait_for_text("Please make this terminal at least 80 columns by 24 rows."));
   tmux.resize(100, 30);
   ASSERT_TRUE(tmux.wait_for([](const auto& lines) {
     return lines[0] == "Another Fine Product From:    Zentorra" && lines[19] == " (1) Visible Damage";

@@ -42,6 +42,9 @@ void apply_sgr(const std::string& parameters, PaneCell& pen) {
     else if (p == 39) pen.color = -1;
     else if (p >= 30 && p <= 37) pen.color = pc_of_ansi[p - 30];
     else if (p >= 90 && p <= 97) pen.color = 8 + pc_of_ansi[p - 90];
+    else if (p == 49) pen.background = -1;
+    else if (p >= 40 && p <= 47) pen.background = pc_of_ansi[p - 40];
+    else if (p >= 100 && p <= 107) pen.background = 8 + pc_of_ansi[p - 100];
   }
 }
 
@@ -85,9 +88,9 @@ std::vector<std::string> TmuxSession::lines() const {
 
 std::vector<std::vector<PaneCell>> TmuxSession::cells() const {
   std::vector<std::vector<PaneCell>> rows;
-  for (const std::string& line : split_lines(tmux("capture-pane -p -e"))) {
+  PaneCell pen;  // tmux carries attributes from one line to the next
+  for (const std::string& line : split_lines(tmux("capture-pane -p -e -N"))) {
     std::vector<PaneCell> row;
-    PaneCell pen;
     for (std::size_t at = 0; at < line.size();) {
       if (line[at] == '\x1b' && at + 1 < line.size() && line[at + 1] == '[') {
         const std::size_t end = line.find_first_of("ABCDEFGHJKSTfmr", at + 2);
@@ -103,6 +106,7 @@ std::vector<std::vector<PaneCell>> TmuxSession::cells() const {
       else if (lead >= 0xC0) length = 2;
       PaneCell cell = pen;
       cell.glyph = line.substr(at, length);
+      cell.on_screen = true;
       row.push_back(cell);
       at += length;
     }

@@ -12,7 +12,9 @@ namespace qrv::testing {
 struct PaneCell {
   std::string glyph = " ";  // UTF-8
   int color = -1;           // 0-15 as the PC colour, -1 the default
+  int background = -1;      // likewise
   bool blink = false;
+  bool on_screen = false;   // false past the end of a captured line
 };
 
 struct PaneState {

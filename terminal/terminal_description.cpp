@@ -1,0 +1,116 @@
+#include "terminal/terminal_description.h"
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <term.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace qrv {
+
+namespace {
+
+// libtinfo, loaded only while the description is read.
+class Terminfo {
+ public:
+  Terminfo() : handle_(dlopen("libtinfo.so.6", RTLD_NOW | RTLD_LOCAL)) {
+    complete_ = handle_ != nullptr && find("setupterm", setupterm_) && find("tigetflag", tigetflag_) &&
+                find("tigetnum", tigetnum_) && find("tigetstr", tigetstr_) && find("del_curterm", del_curterm_) &&
+                find("strnames", strnames_) && find("cur_term", cur_term_);
+  }
+  ~Terminfo() {
+    if (entry_read_) del_curterm_(*cur_term_);
+    if (handle_ != nullptr) dlclose(handle_);
+  }
+  Terminfo(const Terminfo&) = delete;
+  Terminfo& operator=(const Terminfo&) = delete;
+
+  // The entry for `term`; false when there is none (or no libtinfo).
+  bool read(const char* term) {
+    int error = 0;
+    // Read only: nothing is written to the terminal, no screen size taken.
+    entry_read_ = complete_ && setupterm_(term, -1, &error) == 0;
+    return entry_read_;
+  }
+  bool flag(const char* name) const { return tigetflag_(name) > 0; }
+  int number(const char* name) const { return tigetnum_(name); }
+  // A string capability; absent and cancelled alike.
+  const char* string(const char* name) const {
+    const char* value = tigetstr_(name);
+    return value == reinterpret_cast<char*>(-1) ? nullptr : value;
+  }
+  // Whether one of the entry's key capabilities (named k...) sends `bytes`.
+  bool some_key_sends(const char* bytes) const {
+    for (int index = 0; strnames_[index] != nullptr; ++index) {
+      if (strnames_[index][0] != 'k') continue;
+      const char* sent = string(strnames_[index]);
+      if (sent != nullptr && std::strcmp(sent, bytes) == 0) return true;
+    }
+    return false;
+  }
+
+ private:
+  template <typename Symbol>
+  bool find(const char* name, Symbol& symbol) {
+    symbol = reinterpret_cast<Symbol>(dlsym(handle_, name));
+    return symbol != nullptr;
+  }
+
+  void* handle_;
+  bool complete_ = false;
+  bool entry_read_ = false;
+  decltype(&::setupterm) setupterm_ = nullptr;
+  decltype(&::tigetflag) tigetflag_ = nullptr;
+  decltype(&::tigetnum) tigetnum_ = nullptr;
+  decltype(&::tigetstr) tigetstr_ = nullptr;
+  decltype(&::del_curterm) del_curterm_ = nullptr;
+  const char* const* strnames_ = nullptr;
+  TERMINAL** cur_term_ = nullptr;
+};
+
+TerminalDescription read_description(const char* term) {
+  TerminalDescription description;
+  Terminfo terminfo;
+  if (!terminfo.read(term)) return description;
+  description.addresses_cursor = terminfo.string("cup") != nullptr;
+  description.erases_in_color = terminfo.flag("bce");
+  description.scroll_region = terminfo.string("csr") != nullptr;
+  description.colors = terminfo.number("colors") >= 8 && terminfo.string("setaf") != nullptr;
+  description.csi_p_is_break = !terminfo.some_key_sends("\x1b[P");
+  return description;
+}
+
+}  // namespace
+
+// Read in a child process, which hands the answer back through a pipe: the
+// heap and stack that loading libtinfo and its entry take stay there, and
+// the program's memory is what it was.
+TerminalDescription describe_terminal(const char* term) {
+  if (term == nullptr || *term == '\0') return TerminalDescription{};
+  int ends[2];
+  if (pipe2(ends, O_CLOEXEC) != 0) return read_description(term);
+  const pid_t child = fork();
+  if (child < 0) {
+    close(ends[0]);
+    close(ends[1]);
+    return read_description(term);
+  }
+  if (child == 0) {
+    const TerminalDescription description = read_description(term);
+    _exit(write(ends[1], &description, sizeof description) == sizeof description ? 0 : 1);
+  }
+  close(ends[1]);
+  TerminalDescription description;
+  ssize_t got = 0;
+  do got = read(ends[0], &description, sizeof description);
+  while (got < 0 && errno == EINTR);
+  close(ends[0]);
+  while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+  }
+  return got == sizeof description ? description : read_description(term);
+}
+
+}  // namespace qrv

@@ -1,0 +1,28 @@
+// What the terminal named by TERM can do, from its terminfo entry: whether
+// the screens can be drawn in place, how, and what its keys send. The
+// drawing itself stays the renderer's.
+#pragma once
+
+namespace qrv {
+
+struct TerminalDescription {
+  // The cursor can be put anywhere (cup): the screens are drawn in place.
+  // Without it they go out as plain text, as to a file.
+  bool addresses_cursor = false;
+  // Erases fill with the current background colour (bce).
+  bool erases_in_color = false;
+  // A scroll region can be set (csr).
+  bool scroll_region = false;
+  // At least the eight ANSI colours; without them the screens are drawn in
+  // the terminal's own colours.
+  bool colors = false;
+  // No key of the terminal sends ESC [ P, which is what the Linux console
+  // sends for Ctrl-Break: it can be taken as the break key.
+  bool csi_p_is_break = false;
+};
+
+// The entry for `term` (TERM's value; null or empty when unset). An unknown
+// terminal is one that can do none of it.
+TerminalDescription describe_terminal(const char* term);
+
+}  // namespace qrv

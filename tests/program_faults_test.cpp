@@ -88,6 +88,16 @@ TEST_F(ProgramFaults, ClosedStandardDescriptorsAreNotTakenForInputOrOutput) {
   EXPECT_EQ(read_file(printer), "");
 }
 
+// A copy of the program in `work` that another user can run: the build
+// folder may lie in a home only its owner can enter.
+std::string program_for_another_user(const fs::path& work) {
+  const fs::path copy = work / "qrv100";
+  fs::copy_file(program, copy);
+  fs::permissions(work, fs::perms(0755));
+  fs::permissions(copy, fs::perms(0755));
+  return shell_quote(copy.string());
+}
+
 // A folder that cannot take the report, as a user who cannot write there:
 // the next folder takes it, and the note names where.
 class UnwritableFolders : public ProgramFaults {
@@ -98,12 +108,11 @@ class UnwritableFolders : public ProgramFaults {
     home = work / "home";
     fs::create_directory(home);
     fs::create_symlink("/dev/full", printer);  // out of paper at once
-    fs::permissions(work, fs::perms(0755));
   }
   // The run as the user nobody, with `home` as HOME.
   ProcessResult run_as_nobody() const {
     return run_shell("exec setpriv --reuid=65534 --regid=65534 --clear-groups env HOME=" + quoted(home) + " " +
-                         shell_quote(program),
+                         program_for_another_user(work),
                      one_report("n"), work.string());
   }
   fs::path home;
@@ -164,7 +173,7 @@ TEST_F(ProgramFaults, NoThreadForTheNotesIsNoReasonToStop) {
   ASSERT_EQ(chown(home.c_str(), 65534, 65534), 0);
   const ProcessResult result =
       run_shell("exec prlimit --nproc=1 setpriv --reuid=65534 --regid=65534 --clear-groups env HOME=" + quoted(home) +
-                    " " + shell_quote(program),
+                    " " + program_for_another_user(work),
                 one_report("n"), work.string());
   EXPECT_EQ(result.exit_status, 0) << result.output;
   EXPECT_EQ(count_lines(read_file(printer)), 132u);

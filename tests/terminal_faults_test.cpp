@@ -157,9 +157,9 @@ TEST_F(TerminalTest, KeysTypedAheadOfTheEndDoNotReachTheShell) {
 // take bytes, and leaves its flags as it found them.
 TEST_F(TerminalTest, ANonBlockingTerminalIsWaitedFor) {
   const std::string set_non_blocking =
-      "python3 -c 'import fcntl, os; fcntl.fcntl(0, fcntl.F_SETFL, fcntl.fcntl(0, fcntl.F_GETFL) | os.O_NONBLOCK)'";
+      "perl -MFcntl -e 'fcntl(STDIN, F_SETFL, fcntl(STDIN, F_GETFL, 0) | O_NONBLOCK) or die'";
   const std::string note_flags =
-      "python3 -c 'import fcntl, os; print(bool(fcntl.fcntl(0, fcntl.F_GETFL) & os.O_NONBLOCK))' > flags";
+      "perl -MFcntl -e 'print((fcntl(STDIN, F_GETFL, 0) & O_NONBLOCK) ? \"True\\n\" : \"False\\n\")' > flags";
   TmuxSession tmux(wrapped(set_non_blocking, note_flags));
   ASSERT_TRUE(tmux.wait_for_text(" (Q) Quit"));
   for (int report = 0; report < 3; ++report) {

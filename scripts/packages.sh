@@ -1,0 +1,38 @@
+# Debian packages the scripts need: which are missing, judged by what dpkg
+# has installed (never by a user's PATH), and installing them with apt-get,
+# as root or through sudo when it is there. Sourced by the scripts.
+
+# The packages the program's build needs.
+build_packages=(cmake make g++ libasound2-dev libcups2-dev libncurses-dev)
+
+# missing_packages PACKAGE...: prints each package that is not installed.
+missing_packages() {
+  local package
+  for package in "$@"; do
+    [ "$(dpkg-query -W -f='${db:Status-Status}' "$package" 2>/dev/null)" = installed ] || echo "$package"
+  done
+}
+
+# install_packages PACKAGE...: installs those of the packages that are
+# missing, saying which; fails, saying what to run, when it cannot.
+install_packages() {
+  local missing
+  mapfile -t missing < <(missing_packages "$@")
+  if [ ${#missing[@]} -eq 0 ]; then
+    echo "nothing to install"
+    return 0
+  fi
+  local as_root=()
+  if [ "$(id -u)" -ne 0 ]; then
+    if ! command -v sudo > /dev/null; then
+      echo "missing: ${missing[*]}"
+      echo "install them as root, then run this again:"
+      echo "    apt-get update && apt-get install -y ${missing[*]}"
+      return 1
+    fi
+    as_root=(sudo)
+  fi
+  echo "installing with apt-get: ${missing[*]}"
+  "${as_root[@]}" apt-get update -qq &&
+    "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
+}

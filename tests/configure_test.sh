@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# The printer setting across configures of one build folder: left empty it
+# is chosen anew each time (so installing libcups later gives CUPS), and only
+# a value someone set stays.
+# Usage: configure_test.sh SOURCE_DIR
+set -euo pipefail
+source=$1
+build=$(mktemp -d)
+trap 'rm -rf "$build"' EXIT
+
+# configure EXPECTED_SUMMARY EXPECTED_DEFINE CMAKE_ARGUMENT...
+configure() {
+  local expected=$1 define=$2
+  shift 2
+  local summary
+  summary=$(cmake -S "$source" -B "$build" -DBUILD_TESTING=OFF "$@" | sed -n 's/^--   printer:    //p')
+  if [ "$summary" != "$expected" ]; then
+    echo "cmake $*: printer \"$summary\", expected \"$expected\""
+    exit 1
+  fi
+  grep -q "QRV_PRINTER_DEVICE=\\\\\"$define\\\\\"" "$build/CMakeFiles/qrv100.dir/flags.make" ||
+    { echo "cmake $*: the program is not built for $define"; exit 1; }
+}
+
+no_cups="/dev/lp0, a device file (chosen by the build: no libcups, install libcups2-dev for CUPS)"
+cups="cups, the default CUPS destination (chosen by the build: libcups found)"
+configure "$no_cups" /dev/lp0 -DCMAKE_DISABLE_FIND_PACKAGE_Cups=ON
+configure "$cups" cups -DCMAKE_DISABLE_FIND_PACKAGE_Cups=OFF
+configure "/dev/usb/lp0, a device file (set by PRINTER_DEVICE)" /dev/usb/lp0 -DPRINTER_DEVICE=/dev/usb/lp0
+configure "/dev/usb/lp0, a device file (set by PRINTER_DEVICE)" /dev/usb/lp0
+configure "cups:dock, a CUPS destination (set by PRINTER_DEVICE)" cups:dock -DPRINTER_DEVICE=cups:dock
+configure "$cups" cups -DPRINTER_DEVICE=
+echo "the printer setting holds across configures"

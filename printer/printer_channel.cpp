@@ -68,14 +68,18 @@ void PrinterChannel::end_report() {
   }
   if (failure_) {
     const std::string note = saver_.save(report_bytes_);
+    release_requests();  // the report is kept: a request to end acts at once again
     throw RunFailure{std::string(message_of(failure_->cause)), failure_->site, note};
   }
   if (asked_to_end_) throw EndRequested{saver_.save(report_bytes_)};
   report_bytes_.clear();
-  if (holding_requests_) {
-    holding_requests_ = false;
-    end_requests_.release();
-  }
+  release_requests();
+}
+
+void PrinterChannel::release_requests() {
+  if (!holding_requests_) return;
+  holding_requests_ = false;
+  end_requests_.release();
 }
 
 void PrinterChannel::close() { port_.close(); }

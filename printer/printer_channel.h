@@ -25,8 +25,8 @@ class PrinterChannel final : public ReportPrinter {
       : port_(port), saver_(saver), end_requests_(end_requests) {}
 
   void print(std::string_view item, bool end_line, CallSite site) override;
-  // If the printer failed on the report, the whole report is saved and
-  // RunFailure thrown; if the run was asked to end while it printed, it is
+  // If the printer failed on the report, the whole report is saved,
+  // requests to end act at once again, and RunFailure is thrown; if the run was asked to end while it printed, it is
   // saved and EndRequested thrown; otherwise its bytes are forgotten, and a
   // request to end that came after its last byte ends the run now.
   void end_report() override;
@@ -35,6 +35,8 @@ class PrinterChannel final : public ReportPrinter {
  private:
   void send(const std::string& bytes, CallSite site);
   void stop_sending();
+  // The report is done with: requests to end act at once again.
+  void release_requests();
 
   PrinterPort& port_;
   ReportSaver& saver_;

@@ -1,6 +1,7 @@
 #include "printer/report_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -50,10 +51,12 @@ std::variant<std::string, int> ReportFile::save_in(const std::string& folder, co
                                                    const std::string& bytes) const {
   for (int copy = 1;; ++copy) {
     const std::string path = folder + "/" + file_name(time, copy);
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0600);
     if (fd < 0 && errno == EEXIST) continue;
     if (fd < 0) return errno;
-    const bool written = write_all(fd, bytes);
+    // The business's data is the owner's alone, and the owner can read it
+    // back whatever the umask took away.
+    const bool written = fchmod(fd, 0600) == 0 && write_all(fd, bytes);
     const int write_error = errno;
     const bool closed = ::close(fd) == 0;
     if (written && closed) return path;

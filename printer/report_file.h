@@ -18,7 +18,8 @@ class ReportSaver {
 
 // Writes "damage-report-YYYYMMDD-HHMMSS.prn" into the first of `folders`
 // that takes it whole, never over an existing file (then "-2", "-3", ...
-// before ".prn"); the line names the file's path.
+// before ".prn"), readable and writable by its owner alone; the line names
+// the file's path.
 class ReportFile final : public ReportSaver {
  public:
   ReportFile(const LocalClock& clock, std::vector<std::string> folders)

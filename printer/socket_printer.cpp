@@ -1,7 +1,9 @@
 #include "printer/socket_printer.h"
 
 #include <netdb.h>
+#include <linux/sockios.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -94,32 +96,51 @@ void SocketPrinter::write(std::string_view bytes) {
   }
 }
 
+int SocketPrinter::unacknowledged_bytes() const {
+  int queued = 0;
+  if (ioctl(fd_, SIOCOUTQ, &queued) != 0) throw PrinterFault{PrinterCause::io_error};
+  return queued;
+}
+
+bool SocketPrinter::take_answer(bool& printer_closed) {
+  char answer[512];  // the printer's status text, if it sends any
+  const ssize_t count = recv(fd_, answer, sizeof answer, MSG_DONTWAIT);
+  if (count > 0) return true;
+  if (count == 0) printer_closed = true;
+  else if (errno != EAGAIN && errno != EINTR) throw PrinterFault{PrinterCause::io_error};
+  return false;
+}
+
 void SocketPrinter::end_report() {
   if (fd_ < 0) return;
-  shutdown(fd_, SHUT_WR);
   PrinterWait wait(timeout_, clock_, end_requests_);
-  try {
-    for (;;) {
-      char answer[512];  // the printer's status text, if it sends any
-      const ssize_t count = recv(fd_, answer, sizeof answer, 0);
-      if (count == 0) break;  // the printer has it all
-      if (count > 0) {
-        wait.progressed();
-        continue;
-      }
-      if (errno == EINTR) continue;
-      if (errno != EAGAIN) throw PrinterFault{PrinterCause::io_error};
-      wait.check();
+  bool printer_closed = false;
+  for (int queued = unacknowledged_bytes(); queued > 0;) {
+    const bool answered = !printer_closed && take_answer(printer_closed);
+    const int still_queued = unacknowledged_bytes();
+    if (answered || still_queued < queued) wait.progressed();
+    queued = still_queued;
+    if (queued == 0) break;
+    wait.check();
+    if (answered) continue;
+    if (printer_closed)
+      poll(nullptr, 0, wait_step_ms);  // nothing more to read: only the acknowledgements count
+    else
       wait_for(POLLIN);
-    }
-  } catch (const PrinterStopped&) {
-    // every byte was sent: the printer has the report
   }
+  shutdown(fd_, SHUT_WR);
   close();
 }
 
 void SocketPrinter::close() {
   if (fd_ < 0) return;
+  // Bytes the printer has not taken are thrown away, not sent after the
+  // run has kept the report: it must not print once more later.
+  int queued = 0;
+  if (ioctl(fd_, SIOCOUTQ, &queued) == 0 && queued > 0) {
+    const linger abort{1, 0};
+    setsockopt(fd_, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+  }
   ::close(fd_);
   fd_ = -1;
   sent_ = false;

@@ -1,6 +1,6 @@
 // A raw network printer (AppSocket, "JetDirect"): one connection a report,
-// opened by its first byte and closed once the printer has taken the whole
-// report and closed its side.
+// opened by its first byte and closed once the printer has acknowledged
+// every byte of it: then the report is the printer's.
 #pragma once
 
 #include <chrono>
@@ -24,14 +24,26 @@ class SocketPrinter final : public PrinterPort {
   SocketPrinter& operator=(const SocketPrinter&) = delete;
 
   void write(std::string_view bytes) override;
-  // The write side shut, the printer's answers read until it closes.
+  // Waits until the printer has acknowledged every byte, reading its
+  // answers meanwhile (each byte it takes or sends back is progress), then
+  // ends the connection. A request to end the run while bytes are
+  // unacknowledged stops the wait (PrinterStopped): the report may not be
+  // the printer's.
   void end_report() override;
+  // Ends the connection; bytes the printer has not acknowledged are
+  // dropped (the connection is reset), so none prints after a failure.
   void close() override;
 
  private:
   void connect_to_printer();
   // One address of the printer's: the connected socket, or -errno.
   int connect_to(const ::addrinfo& address, PrinterWait& wait);
+  // Bytes sent that the printer has not acknowledged yet, the end of the
+  // report included.
+  int unacknowledged_bytes() const;
+  // Reads one answer of the printer's without waiting: true when there was
+  // one; notes when the printer has closed its side.
+  bool take_answer(bool& printer_closed);
   // Waits for `events` on the socket, at most a tenth of a second.
   void wait_for(short events);
 

@@ -33,6 +33,12 @@ install_packages() {
     as_root=(sudo)
   fi
   echo "installing with apt-get: ${missing[*]}"
-  "${as_root[@]}" apt-get update -qq &&
-    "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
+  local log status=0
+  log=$(mktemp)
+  { "${as_root[@]}" apt-get update -qq &&
+    "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"; } > "$log" 2>&1 ||
+    status=$?
+  [ "$status" -eq 0 ] || { echo "apt-get failed:"; tail -n 30 "$log"; }
+  rm -f "$log"
+  return "$status"
 }

@@ -43,6 +43,10 @@ int refusing_port() {
 
 PrinterListener::PrinterListener(Mode mode, int port) : mode_(mode) {
   listening_ = bound_socket(port);
+  if (mode != Mode::take && mode != Mode::keep_open) {
+    const int small = 1;  // the kernel's least, a few kilobytes; the connections inherit it
+    setsockopt(listening_, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+  }
   listen(listening_, 16);
   port_ = port_of(listening_);
   server_ = std::thread([this] { serve(); });
@@ -66,14 +70,26 @@ void PrinterListener::serve() {
       stalled_.push_back(connection);  // never read, closed at the end
       continue;
     }
-    std::string job;
-    char buffer[65536];
-    for (ssize_t count; (count = read(connection, buffer, sizeof buffer)) > 0;)
-      job.append(buffer, static_cast<std::size_t>(count));
-    close(connection);
+    std::string job = read_job(connection);
+    if (mode_ == Mode::keep_open)
+      stalled_.push_back(connection);
+    else
+      close(connection);
     std::lock_guard lock(mutex_);
     jobs_.push_back(std::move(job));
   }
+}
+
+std::string PrinterListener::read_job(int connection) const {
+  std::string job;
+  char buffer[65536];
+  const std::size_t step = mode_ == Mode::trickle ? 100 : sizeof buffer;
+  if (mode_ == Mode::late) std::this_thread::sleep_for(std::chrono::seconds(2));
+  for (ssize_t count; (count = read(connection, buffer, step)) > 0;) {
+    job.append(buffer, static_cast<std::size_t>(count));
+    if (mode_ == Mode::trickle) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return job;
 }
 
 std::vector<std::string> PrinterListener::jobs() const {

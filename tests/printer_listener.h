@@ -1,5 +1,7 @@
 // A network printer for tests: a socket listener on the loopback that takes
-// one job a connection, or one that stops reading.
+// one job a connection, or one that misbehaves as real printers do. Those
+// that read slowly or not at all have a printer's small receive buffer, so
+// that a report is not acknowledged as soon as it is sent.
 #pragma once
 
 #include <atomic>
@@ -12,7 +14,13 @@ namespace qrv::testing {
 
 class PrinterListener {
  public:
-  enum class Mode { take, stall };
+  enum class Mode {
+    take,       // reads the job to its end, then closes
+    stall,      // never reads, closed at the end of the test
+    keep_open,  // reads the job to its end, and keeps the connection open
+    trickle,    // reads 100 bytes every 20 ms, then closes
+    late,       // reads nothing for 2 s, then the job to its end
+  };
   // On `port`, or a free one when 0.
   explicit PrinterListener(Mode mode = Mode::take, int port = 0);
   ~PrinterListener();
@@ -20,15 +28,17 @@ class PrinterListener {
   PrinterListener& operator=(const PrinterListener&) = delete;
 
   int port() const { return port_; }
-  // The bytes of each connection that has ended.
+  // The bytes of each job read to its end (the sender shut its side).
   std::vector<std::string> jobs() const;
-  // Waits until `count` connections have ended; false after 20 s.
+  // Waits until `count` jobs have been read; false after 20 s.
   bool await_jobs(std::size_t count) const;
   // Connections accepted so far.
   int connections() const { return connections_; }
 
  private:
   void serve();
+  // The connection's job, read to its end at the mode's pace.
+  std::string read_job(int connection) const;
 
   Mode mode_;
   int listening_ = -1;

@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -32,6 +34,20 @@ TEST_F(ReportFileTest, NamesTheFileByTheTimeAndNeverOverwrites) {
   EXPECT_EQ(saver.save("three\r\n"), saved_to + "-3.prn");
   EXPECT_EQ(contents("damage-report-20261224-070509.prn"), "one\r\n");
   EXPECT_EQ(contents("damage-report-20261224-070509-3.prn"), "three\r\n");
+}
+
+// Whatever the umask, the report is its owner's alone, and the owner can
+// read it back to print it.
+TEST_F(ReportFileTest, IsTheOwnersAloneWhateverTheUmask) {
+  for (const mode_t mask : {mode_t{0}, mode_t{022}, mode_t{0477}}) {
+    const mode_t previous = umask(mask);
+    ReportFile saver(clock, {directory.string()});
+    const std::string line = saver.save("x");
+    umask(previous);
+    const fs::path saved = line.substr(std::string("Report saved to ").size());
+    EXPECT_EQ(fs::status(saved).permissions(), fs::perms::owner_read | fs::perms::owner_write) << "umask " << mask;
+    EXPECT_EQ(read_file(saved), "x");
+  }
 }
 
 TEST_F(ReportFileTest, TakesTheNextFolderWhenOneFails) {

@@ -2,7 +2,10 @@
 // printer that is not there, or stops reading, means for the clerk.
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "printer/printer_errors.h"
+#include "printer/printer_port.h"
 #include "printer/socket_printer.h"
 #include "tests/printer_listener.h"
 #include "tests/run_harness.h"
@@ -15,9 +18,9 @@ class SocketPrinterTest : public ::testing::Test {
   SocketPrinter printer_at(const std::string& host, int port) {
     return SocketPrinter(NetworkPrinter{host, std::to_string(port)}, std::chrono::seconds(1), clock, end_requests);
   }
-  PrinterCause cause_of(SocketPrinter& printer) {
+  PrinterCause cause_of(SocketPrinter& printer, const std::string& report = "report\r\n") {
     try {
-      printer.write("report\r\n");
+      printer.write(report);
       printer.end_report();
     } catch (const PrinterFault& fault) {
       return fault.cause;
@@ -52,19 +55,57 @@ TEST_F(SocketPrinterTest, AnUnknownHostIsUnavailable) {
   EXPECT_EQ(cause_of(printer), PrinterCause::unavailable);
 }
 
+// A report larger than what a stalled printer's buffers take.
+const std::string large_report(64 * 1024, 'x');
+
 TEST_F(SocketPrinterTest, APrinterThatStopsReadingTimesOut) {
   PrinterListener listener(PrinterListener::Mode::stall);
   SocketPrinter printer = printer_at("127.0.0.1", listener.port());
-  EXPECT_EQ(cause_of(printer), PrinterCause::not_ready);
+  EXPECT_EQ(cause_of(printer, large_report), PrinterCause::not_ready);
 }
 
-TEST_F(SocketPrinterTest, ARequestToEndStopsTheWaitButKeepsTheSentReport) {
+// A printer that has acknowledged every byte has the report, whether or not
+// it closes its side, and however slowly it takes the bytes.
+TEST_F(SocketPrinterTest, EveryByteAcknowledgedIsAReportTaken) {
+  for (const auto mode : {PrinterListener::Mode::keep_open, PrinterListener::Mode::trickle}) {
+    PrinterListener listener(mode);
+    SocketPrinter printer = printer_at("127.0.0.1", listener.port());
+    const std::string report(8 * 1024, 'r');
+    printer.write(report);
+    EXPECT_NO_THROW(printer.end_report()) << (mode == PrinterListener::Mode::trickle ? "trickle" : "keep open");
+    ASSERT_TRUE(listener.await_jobs(1));
+    EXPECT_EQ(listener.jobs()[0], report);
+  }
+}
+
+// The bytes a printer had not taken when it timed out are not sent later,
+// when it reads again: the saved report is then the one whole copy.
+TEST_F(SocketPrinterTest, WhatATimedOutPrinterHadNotTakenNeverReachesIt) {
+  PrinterListener listener(PrinterListener::Mode::late);
+  SocketPrinter printer = printer_at("127.0.0.1", listener.port());
+  EXPECT_EQ(cause_of(printer, large_report), PrinterCause::not_ready);
+  printer.close();
+  ASSERT_TRUE(listener.await_jobs(1));
+  EXPECT_LT(listener.jobs()[0].size(), large_report.size());
+}
+
+TEST_F(SocketPrinterTest, ARequestToEndKeepsAReportTheStalledPrinterDidNotTake) {
   PrinterListener listener(PrinterListener::Mode::stall);
   SocketPrinter printer = printer_at("127.0.0.1", listener.port());
-  printer.write("report\r\n");
+  printer.write(large_report);
   end_requests.hold();
   end_requests.requested = true;
-  EXPECT_NO_THROW(printer.end_report()) << "every byte went out";
+  EXPECT_THROW(printer.end_report(), PrinterStopped) << "the report is not the printer's";
+}
+
+TEST_F(SocketPrinterTest, ARequestToEndAfterThePrinterTookEveryByteIsNoStop) {
+  PrinterListener listener(PrinterListener::Mode::stall);
+  SocketPrinter printer = printer_at("127.0.0.1", listener.port());
+  printer.write("report\r\n");  // fits the stalled printer's buffer: acknowledged
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  end_requests.hold();
+  end_requests.requested = true;
+  EXPECT_NO_THROW(printer.end_report());
 }
 
 }  // namespace

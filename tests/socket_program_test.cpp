@@ -1,5 +1,9 @@
 // The program built for a network printer (socket://127.0.0.1:PORT).
+#include <signal.h>
+
 #include <gtest/gtest.h>
+
+#include <thread>
 
 #include "tests/printer_listener.h"
 #include "tests/program_fixture.h"
@@ -20,6 +24,42 @@ TEST_F(SocketProgram, TheNetworkPrinterGetsTheDeviceFilesBytes) {
   EXPECT_EQ(without_times(listener.jobs()[0]), device);
   EXPECT_EQ(without_times(listener.jobs()[1]), device);
 }
+
+TEST_F(SocketProgram, APrinterThatNeverReadsIsATimeoutWithTheReportSaved) {
+  PrinterListener listener(PrinterListener::Mode::stall, TEST_SOCKET_PORT);
+  const std::string input = one_report("n", 200);  // more than the printer's buffers take
+  const std::size_t lines = count_lines(device_file_print(input));
+  expect_failure(run_program(to_network_printer, input, work.string()), "Device timeout", lines);
+}
+
+struct EndingCase {
+  const char* name;
+  int signal_number;
+};
+
+class SignalWhileTheNetworkPrinterHolds : public SocketProgram, public ::testing::WithParamInterface<EndingCase> {};
+
+// The window closed or the run terminated while the printer has not taken
+// the report: the whole report is saved, then the run ends by the signal.
+TEST_P(SignalWhileTheNetworkPrinterHolds, SavesTheReportThenEndsByTheSignal) {
+  PrinterListener listener(PrinterListener::Mode::stall, TEST_SOCKET_PORT);
+  RunningProgram running({to_network_printer}, one_report("n", 200), work.string());
+  for (int wait = 0; wait < 500 && listener.connections() == 0; ++wait)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_EQ(listener.connections(), 1);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the printer's buffers are full
+  ASSERT_EQ(kill(running.pid(), GetParam().signal_number), 0);
+  const ProcessResult result = running.finish(std::chrono::seconds(20));
+  EXPECT_EQ(result.signal, GetParam().signal_number);
+  const auto saved = saved_reports(work);
+  ASSERT_EQ(saved.size(), 1u) << result.output;
+  EXPECT_TRUE(result.output.ends_with("Report saved to " + saved[0].string() + "\r\n")) << result.output;
+  EXPECT_EQ(without_times(read_file(saved[0])), without_times(device_file_print(one_report("n", 200))));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, SignalWhileTheNetworkPrinterHolds,
+                         ::testing::Values(EndingCase{"term", SIGTERM}, EndingCase{"hangup", SIGHUP}),
+                         [](const auto& test_case) { return std::string(test_case.param.name); });
 
 TEST_F(SocketProgram, NoPrinterListeningIsUnavailable) {
   expect_failure(run_program(to_network_printer, one_report("n"), work.string()), "Device unavailable");

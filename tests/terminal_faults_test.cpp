@@ -2,6 +2,7 @@
 // window too small, keys typed ahead of the end, a terminal left
 // non-blocking by another program.
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -137,6 +138,39 @@ TEST_F(TerminalTest, TheFailureReportShowsOnATerminalTooSmall) {
   EXPECT_EQ(saved_reports(work).size(), 1u);
   close(reader);
 }
+
+struct EndingCase {
+  const char* name;
+  int signal_number;
+  const char* status;
+};
+
+class SignalAtTheClosingPrompt : public TerminalTest, public ::testing::WithParamInterface<EndingCase> {};
+
+// The printer failed and the report is saved: while the closing prompt
+// waits, a signal that ends a process ends the run at once.
+TEST_P(SignalAtTheClosingPrompt, EndsTheRunAfterAPrinterFailure) {
+  fs::remove(printer);
+  fs::create_symlink("/dev/full", printer);  // out of paper at once
+  TmuxSession tmux(wrapped());
+  open_form(tmux);
+  for (int field = 1; field <= 15; ++field) {
+    tmux.type("v" + std::to_string(field));
+    tmux.press("Enter");
+  }
+  ASSERT_TRUE(tmux.wait_for_text("Report saved to /"));
+  ASSERT_TRUE(tmux.wait_for_text("Hit any key to return to system"));
+  ASSERT_TRUE(await_polling(tmux.child_pid()));
+  ASSERT_EQ(kill(tmux.child_pid(), GetParam().signal_number), 0);
+  ASSERT_TRUE(tmux.wait_for([this](const auto&) { return fs::exists(work / "after"); },
+                            std::chrono::milliseconds(1000)));
+  expect_terminal_given_back(tmux, GetParam().status);
+  EXPECT_EQ(saved_reports(work).size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, SignalAtTheClosingPrompt,
+                         ::testing::Values(EndingCase{"term", SIGTERM, "143"}, EndingCase{"hangup", SIGHUP, "129"}),
+                         [](const auto& test_case) { return std::string(test_case.param.name); });
 
 // Keys pasted past the answer that ends the run are not the shell's.
 TEST_F(TerminalTest, KeysTypedAheadOfTheEndDoNotReachTheShell) {

@@ -23,6 +23,7 @@
 #include "signals/break_requests.h"
 #include "signals/run_signals.h"
 #include "sound/chosen_tone_player.h"
+#include "terminal/cursor_color.h"
 #include "terminal/line_reader.h"
 #include "terminal/stream_screen.h"
 #include "terminal/terminal.h"
@@ -69,6 +70,16 @@ void fill_closed_standard_descriptors() {
 
 int run_on_this_machine(void (*workflow)()) {
   fill_closed_standard_descriptors();
+  // Each side follows its own rule: the terminal where it is one, plain
+  // lines where it is redirected.
+  const bool keyboard_is_terminal = isatty(STDIN_FILENO) == 1;
+  const bool screen_is_terminal = isatty(STDOUT_FILENO) == 1;
+  // The terminal's own description decides how the screens are drawn: in
+  // place where it can place the cursor, else as plain text with the typing
+  // echoed. Its reading starts first and goes on while the rest starts up;
+  // nothing to read when neither side is a terminal.
+  TerminalDescriptionReading description_reading(keyboard_is_terminal || screen_is_terminal ? std::getenv("TERM")
+                                                                                             : nullptr);
   std::setlocale(LC_CTYPE, "");
   // A printer or output pipe that goes away is an error of its write.
   std::signal(SIGPIPE, SIG_IGN);
@@ -79,17 +90,7 @@ int run_on_this_machine(void (*workflow)()) {
   SteadyClock steady_clock;
   InterruptSignals breaks;
 
-  // Each side follows its own rule: the terminal where it is one, plain
-  // lines where it is redirected.
-  const bool keyboard_is_terminal = isatty(STDIN_FILENO) == 1;
-  const bool screen_is_terminal = isatty(STDOUT_FILENO) == 1;
-  // The terminal's own description decides how the screens are drawn: in
-  // place where it can place the cursor, else as plain text with the typing
-  // echoed. Read before the terminal's modes change; nothing to read when
-  // neither side is a terminal.
-  const TerminalDescription description = keyboard_is_terminal || screen_is_terminal
-                                              ? describe_terminal(std::getenv("TERM"))
-                                              : TerminalDescription{};
+  const TerminalDescription description = description_reading.take();
   std::optional<Terminal> terminal;
   if (keyboard_is_terminal || screen_is_terminal)
     terminal.emplace(keyboard_is_terminal ? STDIN_FILENO : -1, screen_is_terminal ? STDOUT_FILENO : -1);
@@ -102,7 +103,8 @@ int run_on_this_machine(void (*workflow)()) {
   const char* no_color = std::getenv("NO_COLOR");
   const bool colors = description.colors && (no_color == nullptr || *no_color == '\0');
   const DrawingRules drawing{.erase_in_color = description.erases_in_color,
-                             .scroll_region = description.scroll_region};
+                             .scroll_region = description.scroll_region,
+                             .light_cursor = cursor_lost_on_black(std::getenv("TERM"), std::getenv("COLORFGBG"))};
   Screen& screen = screen_is_terminal && description.addresses_cursor
                        ? static_cast<Screen&>(terminal_screen.emplace(*terminal, codec, drawing, colors))
                        : stream_screen.emplace(standard_output, codec, screen_is_terminal);

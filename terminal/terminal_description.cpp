@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 namespace qrv {
 
@@ -88,28 +89,41 @@ TerminalDescription read_description(const char* term) {
 // Read in a child process, which hands the answer back through a pipe: the
 // heap and stack that loading libtinfo and its entry take stay there, and
 // the program's memory is what it was.
-TerminalDescription describe_terminal(const char* term) {
-  if (term == nullptr || *term == '\0') return TerminalDescription{};
+TerminalDescriptionReading::TerminalDescriptionReading(const char* term) : term_(term) {
+  if (term_ == nullptr || *term_ == '\0') return;
   int ends[2];
-  if (pipe2(ends, O_CLOEXEC) != 0) return read_description(term);
-  const pid_t child = fork();
-  if (child < 0) {
-    close(ends[0]);
-    close(ends[1]);
-    return read_description(term);
-  }
-  if (child == 0) {
-    const TerminalDescription description = read_description(term);
+  if (pipe2(ends, O_CLOEXEC) != 0) return;
+  child_ = fork();
+  if (child_ == 0) {
+    const TerminalDescription description = read_description(term_);
     _exit(write(ends[1], &description, sizeof description) == sizeof description ? 0 : 1);
   }
   close(ends[1]);
+  if (child_ < 0)
+    close(ends[0]);
+  else
+    answer_ = ends[0];
+}
+
+TerminalDescriptionReading::~TerminalDescriptionReading() {
+  if (child_ < 0) return;
+  close(answer_);
+  while (waitpid(child_, nullptr, 0) < 0 && errno == EINTR) {
+  }
+}
+
+TerminalDescription TerminalDescriptionReading::take() {
+  if (term_ == nullptr || *term_ == '\0') return TerminalDescription{};
+  if (child_ < 0) return read_description(term_);  // no child: read here
   TerminalDescription description;
   ssize_t got = 0;
-  do got = read(ends[0], &description, sizeof description);
+  do got = read(answer_, &description, sizeof description);
   while (got < 0 && errno == EINTR);
-  close(ends[0]);
-  while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+  close(answer_);
+  while (waitpid(child_, nullptr, 0) < 0 && errno == EINTR) {
   }
+  child_ = -1;
+  const char* term = std::exchange(term_, nullptr);
   return got == sizeof description ? description : read_description(term);
 }
 

@@ -21,8 +21,23 @@ struct TerminalDescription {
   bool csi_p_is_break = false;
 };
 
-// The entry for `term` (TERM's value; null or empty when unset). An unknown
-// terminal is one that can do none of it.
-TerminalDescription describe_terminal(const char* term);
+// The entry for `term` (TERM's value; null or empty when unset), read in a
+// child process started at construction, so that the start goes on
+// meanwhile. An unknown terminal is one that can do none of it.
+class TerminalDescriptionReading {
+ public:
+  explicit TerminalDescriptionReading(const char* term);
+  ~TerminalDescriptionReading();
+  TerminalDescriptionReading(const TerminalDescriptionReading&) = delete;
+  TerminalDescriptionReading& operator=(const TerminalDescriptionReading&) = delete;
+
+  // Waits for the description; once.
+  TerminalDescription take();
+
+ private:
+  const char* term_;
+  int child_ = -1;
+  int answer_ = -1;  // the pipe the child answers on
+};
 
 }  // namespace qrv

@@ -40,6 +40,9 @@ struct DrawingRules {
   bool erase_in_color = true;
   // A scroll region can be set (csr); without it scrolled rows are redrawn.
   bool scroll_region = true;
+  // The terminal's cursor is black unless it is given a colour: it is made
+  // light while the screen is the program's (see cursor_color.h).
+  bool light_cursor = false;
 };
 
 // Bytes that take the terminal from `view` to `wanted`, given that the

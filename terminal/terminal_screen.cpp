@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "services/run_outcomes.h"
+#include "terminal/cursor_color.h"
 
 namespace qrv {
 
@@ -37,8 +38,12 @@ std::string size_request(int columns) {
 
 TerminalScreen::TerminalScreen(Terminal& terminal, const Cp437Codec& codec, const DrawingRules& rules, bool colors)
     : terminal_(terminal), codec_(codec), rules_(rules), colors_(colors) {
-  // In the terminal's own colours, its own background is the one wanted.
-  if (!colors_) rules_.erase_in_color = true;
+  // In the terminal's own colours, its own background is the one wanted,
+  // and its cursor shows on it.
+  if (!colors_) {
+    rules_.erase_in_color = true;
+    rules_.light_cursor = false;
+  }
 }
 
 void TerminalScreen::clear() {
@@ -80,6 +85,7 @@ void TerminalScreen::write_ending(const Text& text) {
 void TerminalScreen::take_redraw_request() {
   if (!terminal_.take_redraw_request()) return;
   view_ = TerminalView::unknown();
+  cursor_made_light_ = false;  // a stop gave the terminal back
   dirty_ = true;
   size_.reset();
 }
@@ -102,9 +108,12 @@ void TerminalScreen::ask_for_size() {
   bytes += codec_.to_outside(plain_ending_);
   plain_ending_.clear();
   bells_ = 0;
+  // In the terminal's own colours again, the cursor has its own colour.
+  if (cursor_made_light_) bytes += black_cursor;
+  cursor_made_light_ = false;
   // Attributes and scroll region were reset with the request; the cursor
   // stays after the text, where the shell goes on.
-  terminal_.set_give_back("\x1b[0m\x1b[?25h");
+  set_give_back("\x1b[0m\x1b[?25h");
   if (!bytes.empty()) terminal_.write(bytes);
 }
 
@@ -126,15 +135,23 @@ void TerminalScreen::flush() {
       for (Cell& cell : row) cell.color = default_color;
     view_.color = default_color;
   }
-  std::string bytes = render_update(
+  std::string bytes;
+  if (rules_.light_cursor && !cursor_made_light_) bytes = light_cursor;
+  cursor_made_light_ = rules_.light_cursor;
+  bytes += render_update(
       view_, Frame{colors_ ? model_.cells() : uncolored, model_.cursor(), model_.cursor_visible()},
       model_.scroll_count() - drawn_scrolls_, codec_, rules_);
   drawn_scrolls_ = model_.scroll_count();
   bytes.append(static_cast<std::size_t>(bells_), '\a');
   bells_ = 0;
   dirty_ = false;
-  terminal_.set_give_back(give_back_sequence(model_.position()));
+  set_give_back(give_back_sequence(model_.position()));
   if (!bytes.empty()) terminal_.write(bytes);
+}
+
+void TerminalScreen::set_give_back(std::string modes) {
+  if (rules_.light_cursor) modes += black_cursor;
+  terminal_.set_give_back(modes);
 }
 
 void TerminalScreen::give_back() {
@@ -146,7 +163,7 @@ void TerminalScreen::give_back() {
       // gone while drawing: restore the modes all the same
     }
   }
-  if (!asking_for_size_) terminal_.set_give_back(give_back_sequence(model_.position()));
+  if (!asking_for_size_) set_give_back(give_back_sequence(model_.position()));
   terminal_.restore();
 }
 

@@ -47,6 +47,9 @@ class TerminalScreen final : public Screen {
   // While the terminal is too small: the request to make it larger, once,
   // then the endings as plain text.
   void ask_for_size();
+  // What gives the terminal back: `modes` undone, and the cursor's own
+  // colour again where it was made light.
+  void set_give_back(std::string modes);
 
   Terminal& terminal_;
   const Cp437Codec& codec_;
@@ -60,6 +63,7 @@ class TerminalScreen final : public Screen {
   bool asking_for_size_ = false;
   Text plain_ending_;  // ending text not yet shown on a terminal too small
   bool ending_shown_plain_ = false;
+  bool cursor_made_light_ = false;  // since the terminal last had it back
   std::optional<TerminalSize> size_;  // read anew only after a resize or a stop
 };
 

@@ -14,6 +14,7 @@
 #include "printer/printer_channel.h"
 #include "services/play_run.h"
 #include "services/run_console.h"
+#include "terminal/cursor_color.h"
 #include "terminal/terminal.h"
 #include "terminal/terminal_keyboard.h"
 #include "terminal/terminal_screen.h"
@@ -305,6 +306,33 @@ TEST(TerminalRun, WithoutColoursNoColourSequenceIsSent) {
   for (int row = 0; row < screen_rows; ++row)
     for (int column = 0; column < screen_columns; ++column)
       EXPECT_EQ(terminal.cells()[row][column].glyph, run.final_screen.at(row, column).glyph) << row << "," << column;
+}
+
+// Where the terminal would hide its cursor on the black screen, the cursor
+// is made light before anything is drawn and black again at the end; in the
+// terminal's own colours, or on any other terminal, its colour is left alone.
+TEST(TerminalRun, TheCursorIsMadeLightOnlyWhereItWouldBeLost) {
+  struct Case {
+    bool light_cursor;
+    bool colors;
+    bool recolored;
+  };
+  for (const Case case_ : {Case{true, true, true}, Case{true, false, false}, Case{false, true, false}}) {
+    PtySetup setup;
+    setup.keys = report_keys("1", "n");
+    setup.drawing.light_cursor = case_.light_cursor;
+    setup.colors = case_.colors;
+    const TerminalRun run = play_on_pty(setup);
+    EXPECT_EQ(run.status, 0);
+    const std::string& bytes = run.terminal_bytes;
+    if (!case_.recolored) {
+      EXPECT_EQ(bytes.find("\x1b]12;"), std::string::npos);
+      continue;
+    }
+    EXPECT_TRUE(bytes.starts_with(light_cursor)) << "before the cursor first shows";
+    EXPECT_TRUE(bytes.ends_with(black_cursor)) << "the terminal given back";
+    EXPECT_EQ(bytes.find(light_cursor, 1), std::string::npos) << "once";
+  }
 }
 
 }  // namespace

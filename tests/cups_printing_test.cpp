@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -94,6 +95,27 @@ TEST_F(CupsPrinting, TheDefaultDestinationIsTheOneLpWouldUse) {
   EXPECT_EQ(count_lines(printer_at.jobs()[0]), 132u);
 }
 
+// The report's PDF in the job a PDF printer got (a PDF in a PJL wrapper),
+// as `name` in the working folder.
+fs::path pdf_of(const std::string& job, const fs::path& name) {
+  const auto start = job.find("%PDF");
+  const auto end = job.rfind("%%EOF");
+  if (start == std::string::npos || end == std::string::npos) return {};
+  std::ofstream(name, std::ios::binary) << job.substr(start, end + 5 - start);
+  return name;
+}
+
+// Each copy on a sheet of its own: two pages, their words at the same
+// heights on both.
+void expect_a_copy_a_sheet(const std::vector<std::vector<PdfWord>>& pages) {
+  ASSERT_EQ(pages.size(), 2u);
+  ASSERT_EQ(pages[0].size(), pages[1].size());
+  for (std::size_t i = 0; i < pages[0].size(); ++i) {
+    EXPECT_EQ(pages[0][i].text, pages[1][i].text);
+    EXPECT_EQ(pages[0][i].top, pages[1][i].top) << "the same line of each sheet";
+  }
+}
+
 // Through a driver each copy is one sheet of 66 lines: the PDF has two
 // pages a report, and the page's lines stand where the copy has them.
 TEST_F(CupsPrinting, AQueueWithADriverPrintsEachCopyOnASheetOfItsOwn) {
@@ -102,24 +124,80 @@ TEST_F(CupsPrinting, AQueueWithADriverPrintsEachCopyOnASheetOfItsOwn) {
   const ProcessResult result = print_with(to_queue_dock, one_report("n"));
   EXPECT_EQ(result.exit_status, 0) << result.output;
   ASSERT_TRUE(printer_at.await_jobs(1));
-  const std::string job = printer_at.jobs()[0];  // a PDF in a PJL wrapper
-  const auto start = job.find("%PDF");
-  const auto end = job.rfind("%%EOF");
-  ASSERT_TRUE(start != std::string::npos && end != std::string::npos) << job.substr(0, 200);
-  std::ofstream(work / "job.pdf", std::ios::binary) << job.substr(start, end + 5 - start);
-  const auto pages = words_by_page(work / "job.pdf");
-  ASSERT_EQ(pages.size(), 2u);
-  ASSERT_EQ(pages[0].size(), pages[1].size());
-  for (std::size_t i = 0; i < pages[0].size(); ++i) {
-    EXPECT_EQ(pages[0][i].text, pages[1][i].text);
-    EXPECT_EQ(pages[0][i].top, pages[1][i].top) << "the same line of each sheet";
-  }
+  const fs::path pdf = pdf_of(printer_at.jobs()[0], work / "job.pdf");
+  ASSERT_FALSE(pdf.empty()) << printer_at.jobs()[0].substr(0, 200);
+  const auto pages = words_by_page(pdf);
+  expect_a_copy_a_sheet(pages);
+  ASSERT_FALSE(HasFatalFailure());
   // Lines 5 (the title), 13 (the date) and 54 (the first copy line) as the
   // page has them.
   const double pitch = (pages[0][2].top - pages[0][0].top) / 8;
   EXPECT_NEAR(pages[0][1].top - pages[0][0].top, 3 * pitch, 0.5) << "By: on line 8";
   EXPECT_NEAR(pages[0][pages[0].size() - 2].top - pages[0][0].top, 49 * pitch, 0.5) << "cc: on line 54";
 }
+
+struct PaperCase {
+  const char* name;
+  const char* setting;  // the command that sets the paper, %s its name
+  const char* paper;    // in the setting's own naming
+  double width, length;  // points
+};
+
+class PaperSetting : public CupsPrinting, public ::testing::WithParamInterface<PaperCase> {};
+
+// However the paper was set, the job is laid out for the sheet it prints
+// on: two sheets of that size, each copy's lines at the same heights.
+TEST_P(PaperSetting, EachCopyFillsASheetOfThePaperSet) {
+  PrinterListener printer_at;
+  server->add_pdf_queue("dock", printer_at.port());
+  // The user's own lpoptions, in a home of the test's own.
+  const fs::path home = work / "home";
+  fs::create_directories(home);
+  const std::string client_environment = "HOME=" + shell_quote(home.string()) + " ";
+  char setting[200];
+  std::snprintf(setting, sizeof setting, GetParam().setting, GetParam().paper);
+  server->run(client_environment + setting);
+  const ProcessResult result =
+      run_shell("CUPS_SERVER=" + shell_quote(server->socket()) + " " + client_environment + "exec " +
+                    shell_quote(to_queue_dock),
+                one_report("n"), work.string());
+  EXPECT_EQ(result.exit_status, 0) << result.output;
+  ASSERT_TRUE(printer_at.await_jobs(1));
+  const fs::path pdf = pdf_of(printer_at.jobs()[0], work / "job.pdf");
+  ASSERT_FALSE(pdf.empty());
+  const std::string boxes = command_output("pdftotext -bbox " + shell_quote(pdf.string()) + " -");
+  static const std::regex sheet("<page width=\"([0-9.]+)\" height=\"([0-9.]+)\">");
+  int sheets = 0;
+  for (auto it = std::sregex_iterator(boxes.begin(), boxes.end(), sheet); it != std::sregex_iterator(); ++it) {
+    ++sheets;
+    EXPECT_NEAR(std::stod((*it)[1].str()), GetParam().width, 1.0) << "sheet " << sheets;
+    EXPECT_NEAR(std::stod((*it)[2].str()), GetParam().length, 1.0) << "sheet " << sheets;
+  }
+  EXPECT_EQ(sheets, 2);
+  expect_a_copy_a_sheet(words_by_page(pdf));
+}
+
+constexpr double letter_width = 612, letter_length = 792, legal_length = 1008;
+constexpr double a4_width = 595.28, a4_length = 841.89;
+const char* const by_media_default = "lpadmin -p dock -o media-default=%s";  // a PWG or a legacy name
+const char* const by_page_size = "lpadmin -p dock -o PageSize=%s";
+const char* const by_lpoptions = "lpoptions -p dock -o media=%s";
+
+INSTANTIATE_TEST_SUITE_P(
+    Papers, PaperSetting,
+    ::testing::Values(PaperCase{"pwg_letter", by_media_default, "na_letter_8.5x11in", letter_width, letter_length},
+                      PaperCase{"pwg_legal", by_media_default, "na_legal_8.5x14in", letter_width, legal_length},
+                      PaperCase{"pwg_a4", by_media_default, "iso_a4_210x297mm", a4_width, a4_length},
+                      PaperCase{"legacy_letter", by_media_default, "Letter", letter_width, letter_length},
+                      PaperCase{"legacy_legal", by_media_default, "Legal", letter_width, legal_length},
+                      PaperCase{"legacy_a4", by_media_default, "A4", a4_width, a4_length},
+                      PaperCase{"page_size_letter", by_page_size, "Letter", letter_width, letter_length},
+                      PaperCase{"page_size_legal", by_page_size, "Legal", letter_width, legal_length},
+                      PaperCase{"page_size_a4", by_page_size, "A4", a4_width, a4_length},
+                      PaperCase{"lpoptions_letter", by_lpoptions, "Letter", letter_width, letter_length},
+                      PaperCase{"lpoptions_legal", by_lpoptions, "Legal", letter_width, legal_length},
+                      PaperCase{"lpoptions_a4", by_lpoptions, "A4", a4_width, a4_length}),
+    [](const auto& test_case) { return std::string(test_case.param.name); });
 
 TEST_F(CupsPrinting, NoSuchDestinationIsUnavailable) {
   expect_saved_failure(print_with(to_queue_dock, one_report("n")), "Device unavailable");

@@ -131,7 +131,12 @@ struct CupsPrinter::Job {
 
 CupsPrinter::CupsPrinter(std::string destination, std::chrono::seconds timeout, MonotonicClock& clock,
                          EndRequests& end_requests)
-    : destination_(std::move(destination)), timeout_(timeout), clock_(clock), end_requests_(end_requests) {}
+    : destination_(std::move(destination)), timeout_(timeout), clock_(clock), end_requests_(end_requests) {
+  // A queue that wants a password is not the clerk's to answer: libcups
+  // would ask on the terminal. Without one the request is refused at once.
+  cupsSetPasswordCB2([](const char*, http_t*, const char*, const char*, void*) -> const char* { return nullptr; },
+                     nullptr);
+}
 
 CupsPrinter::~CupsPrinter() { close(); }
 
@@ -218,6 +223,13 @@ JobProgress CupsPrinter::job_progress() {
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri);
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
   const Response response(cupsDoRequest(job_->http, request, "/"));
+  // A server that keeps no job history forgets a job as soon as it has
+  // printed: accepted whole and then gone, with no failure seen, it printed.
+  if (cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND) {
+    JobProgress printed;
+    printed.state = JobState::completed;
+    return printed;
+  }
   if (!response || cupsLastError() > IPP_STATUS_OK_CONFLICTING) fail(PrinterCause::io_error);
   JobProgress progress;
   progress.state = job_state_of(ippGetInteger(ippFindAttribute(response.get(), "job-state", IPP_TAG_ENUM), 0));

@@ -54,6 +54,12 @@ class CupsPrinting : public ProgramTest {
     server.reset();
     ProgramTest::TearDown();
   }
+  // The server started anew with `settings` added to its configuration.
+  void restart_server(const CupsServer::Settings& settings) {
+    server.reset();
+    fs::remove_all(work / "cups");
+    server.emplace(work / "cups", settings);
+  }
   ProcessResult print_with(const std::string& binary, const std::string& input,
                            const std::string& cups_server = {}) const {
     const std::string socket = cups_server.empty() ? server->socket() : cups_server;
@@ -198,6 +204,48 @@ INSTANTIATE_TEST_SUITE_P(
                       PaperCase{"lpoptions_legal", by_lpoptions, "Legal", letter_width, legal_length},
                       PaperCase{"lpoptions_a4", by_lpoptions, "A4", a4_width, a4_length}),
     [](const auto& test_case) { return std::string(test_case.param.name); });
+
+// A server that keeps no job history forgets each job as soon as it has
+// printed: the reports printed, and none is called failed.
+TEST_F(CupsPrinting, AJobForgottenOnceItPrintedHasPrinted) {
+  restart_server({.server = "PreserveJobHistory Off\n", .files = ""});
+  PrinterListener printer_at;
+  server->add_raw_queue("dock", printer_at.port());
+  const ProcessResult result = print_with(to_queue_dock, one_report("y") + one_report("n"));
+  EXPECT_EQ(result.exit_status, 0) << result.output;
+  ASSERT_TRUE(printer_at.await_jobs(2));
+  EXPECT_TRUE(saved_reports(work).empty());
+}
+
+// A queue that wants a password the clerk does not have: in the clerk's
+// terminal, where libcups would ask for it, it is refused at once, with
+// nothing asked.
+TEST_F(CupsPrinting, AQueueThatAsksForAPasswordIsPermissionDenied) {
+  restart_server({.server = "<Policy password>\n"
+                            "  <Limit Create-Job Print-Job Send-Document Validate-Job>\n"
+                            "    AuthType Basic\n    Require user somebody-else\n"
+                            "  </Limit>\n  <Limit All>\n    Order allow,deny\n    Allow all\n  </Limit>\n"
+                            "</Policy>\n",
+                  .files = "PeerCred off\n"});
+  PrinterListener printer_at;
+  server->add_raw_queue("dock", printer_at.port());
+  server->run("lpadmin -p dock -o printer-op-policy=password");
+  TmuxSession tmux("cd " + shell_quote(work.string()) + " && CUPS_SERVER=" + shell_quote(server->socket()) + " " +
+                   shell_quote(to_queue_dock) + "; sleep 60");
+  ASSERT_TRUE(tmux.wait_for_text(" (Q) Quit"));
+  tmux.type("1");
+  tmux.press("Enter");
+  for (int field = 1; field <= 15; ++field) {
+    tmux.type("v" + std::to_string(field));
+    tmux.press("Enter");
+  }
+  ASSERT_TRUE(tmux.wait_for_text("Permission denied in module QRV100", std::chrono::milliseconds(5000)));
+  for (const std::string& line : tmux.lines()) EXPECT_EQ(line.find("Password for"), std::string::npos) << line;
+  EXPECT_TRUE(tmux.wait_for_text("Report saved to /"));
+  EXPECT_EQ(saved_reports(work).size(), 1u);
+  EXPECT_EQ(server->queued_jobs(), "");
+  EXPECT_EQ(printer_at.connections(), 0);
+}
 
 TEST_F(CupsPrinting, NoSuchDestinationIsUnavailable) {
   expect_saved_failure(print_with(to_queue_dock, one_report("n")), "Device unavailable");

@@ -29,7 +29,7 @@ exit 4
 
 }  // namespace
 
-CupsServer::CupsServer(const fs::path& folder) : folder_(folder) {
+CupsServer::CupsServer(const fs::path& folder, const Settings& settings) : folder_(folder) {
   for (const char* part : {"spool", "cache", "state", "tmp", "log", "serverbin/backend", "ppd"})
     fs::create_directories(folder_ / part);
   // The server's programs, with one backend of the test's own beside the
@@ -41,7 +41,7 @@ CupsServer::CupsServer(const fs::path& folder) : folder_(folder) {
     fs::create_symlink(entry.path(), folder_ / "serverbin/backend" / entry.path().filename());
   std::ofstream(folder_ / "serverbin/backend/qrvempty") << empty_printer_backend;
   fs::permissions(folder_ / "serverbin/backend/qrvempty", fs::perms(0755));
-  write_configuration();
+  write_configuration(settings);
   const passwd* lp = getpwnam("lp");
   if (lp == nullptr) throw std::runtime_error("no user lp");
   for (const char* part : {"spool", "cache", "state", "tmp", "log"})
@@ -64,20 +64,21 @@ CupsServer::~CupsServer() {
   waitpid(daemon_, nullptr, 0);
 }
 
-void CupsServer::write_configuration() const {
+void CupsServer::write_configuration(const Settings& settings) const {
   const std::string root = folder_.string();
   std::ofstream(folder_ / "cupsd.conf") << "Listen " << socket() << "\n"
                                         << "WebInterface No\nBrowsing No\nDefaultAuthType None\nLogLevel info\n"
                                         << "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
                                         << "<Location /admin>\n  Order allow,deny\n  Allow all\n</Location>\n"
                                         << "<Policy default>\n  <Limit All>\n    Order allow,deny\n    Allow all\n"
-                                        << "  </Limit>\n</Policy>\n";
+                                        << "  </Limit>\n</Policy>\n"
+                                        << settings.server;
   std::ofstream(folder_ / "cups-files.conf") << "ServerRoot " << root << "\nRequestRoot " << root << "/spool\n"
                                              << "StateDir " << root << "/state\nCacheDir " << root << "/cache\n"
                                              << "TempDir " << root << "/tmp\nServerBin " << root << "/serverbin\n"
                                              << "AccessLog " << root << "/log/access_log\n"
                                              << "ErrorLog " << root << "/log/error_log\n"
-                                             << "PageLog " << root << "/log/page_log\n"
+                                             << "PageLog " << root << "/log/page_log\n" << settings.files
                                              << "User lp\nGroup lp\nSystemGroup root\n";
 }
 

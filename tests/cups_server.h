@@ -12,7 +12,12 @@ namespace qrv::testing {
 
 class CupsServer {
  public:
-  explicit CupsServer(const std::filesystem::path& folder);
+  // Lines added to cupsd.conf and to cups-files.conf.
+  struct Settings {
+    std::string server;
+    std::string files;
+  };
+  explicit CupsServer(const std::filesystem::path& folder, const Settings& settings = {});
   ~CupsServer();
   CupsServer(const CupsServer&) = delete;
   CupsServer& operator=(const CupsServer&) = delete;
@@ -32,7 +37,7 @@ class CupsServer {
   std::string queued_jobs() const { return run("lpstat -o"); }
 
  private:
-  void write_configuration() const;
+  void write_configuration(const Settings& settings) const;
 
   std::filesystem::path folder_;
   pid_t daemon_ = -1;

@@ -2,9 +2,11 @@
 
 #include <cups/cups.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <thread>
 
+#include "printer/cups_connection.h"
 #include "printer/page_fit.h"
 #include "printer/printer_errors.h"
 
@@ -12,7 +14,11 @@ namespace qrv {
 
 namespace {
 
-constexpr auto poll_interval = std::chrono::milliseconds(100);
+// How often a job's state is asked for while it prints: a connection of
+// its own each time, so that a waiting job holds no connection.
+constexpr auto poll_interval = std::chrono::seconds(1);
+// The longest a cancel may take after a failure.
+constexpr auto cancel_limit = std::chrono::seconds(5);
 
 // libcups' objects, freed as libcups frees them.
 struct DestinationDeleter {
@@ -115,18 +121,16 @@ int add_page_options(http_t* http, cups_dest_t* dest, int count, cups_option_t**
 
 }  // namespace
 
-// The job of the report being printed, on a connection of its own.
+// The job of the report being printed, sent on a connection of its own.
 struct CupsPrinter::Job {
-  http_t* http = nullptr;
+  Job(std::chrono::seconds timeout, MonotonicClock& clock, EndRequests& end_requests)
+      : server(timeout, clock, end_requests) {}
+  CupsConnection server;
   Destination dest;
   int id = 0;
   bool raw = true;
   bool sent = false;           // any byte of the document
   std::string held_line_ends;  // for a queue with a driver
-
-  ~Job() {
-    if (http != nullptr) httpClose(http);
-  }
 };
 
 CupsPrinter::CupsPrinter(std::string destination, std::chrono::seconds timeout, MonotonicClock& clock,
@@ -140,31 +144,38 @@ CupsPrinter::CupsPrinter(std::string destination, std::chrono::seconds timeout, 
 
 CupsPrinter::~CupsPrinter() { close(); }
 
-http_t* CupsPrinter::connect_to_server() const {
-  const int wait_ms = static_cast<int>(std::chrono::milliseconds(timeout_).count());
-  return httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, wait_ms, nullptr);
-}
-
 void CupsPrinter::fail(PrinterCause cause) {
   close();
   throw PrinterFault{cause};
 }
 
 void CupsPrinter::start_job() {
-  job_ = std::make_unique<Job>();
-  job_->http = connect_to_server();
-  if (job_->http == nullptr) fail(PrinterCause::unavailable);  // no server to reach
-  job_->dest.reset(cupsGetNamedDest(job_->http, destination_.empty() ? nullptr : destination_.c_str(), nullptr));
+  uncancelled_job_.clear();
+  job_ = std::make_unique<Job>(timeout_, clock_, end_requests_);
+  CupsConnection& server = job_->server;
+  if (!server.open()) fail(PrinterCause::unavailable);  // no server to reach
+  http_t* http = server.http();
+  job_->dest.reset(server.run(
+      [&] { return cupsGetNamedDest(http, destination_.empty() ? nullptr : destination_.c_str(), nullptr); }));
   if (!job_->dest) fail(PrinterCause::unavailable);  // no such destination, or no default
-  job_->raw = is_raw_queue(*job_->dest);
+  cups_dest_t* dest = job_->dest.get();
+  job_->raw = is_raw_queue(*dest);
   int count = 0;
   cups_option_t* options = nullptr;
-  if (!job_->raw) count = add_page_options(job_->http, job_->dest.get(), count, &options);
-  job_->id = cupsCreateJob(job_->http, job_->dest->name, "Damage report", count, options);
+  if (!job_->raw) count = server.run([&] { return add_page_options(http, dest, count, &options); });
+  // A server too busy for another job now is a printer not ready yet.
+  PrinterWait busy(timeout_, clock_, end_requests_);
+  for (;;) {
+    job_->id = server.run([&] { return cupsCreateJob(http, dest->name, "Damage report", count, options); });
+    if (job_->id != 0 || cupsLastError() != IPP_STATUS_ERROR_BUSY) break;
+    busy.check();
+    std::this_thread::sleep_for(poll_interval);
+  }
   cupsFreeOptions(count, options);
   if (job_->id == 0) fail(cause_of_ipp_status(cupsLastError()));
   const char* format = job_->raw ? CUPS_FORMAT_RAW : CUPS_FORMAT_TEXT;
-  if (cupsStartDocument(job_->http, job_->dest->name, job_->id, "damage-report", format, 1) != HTTP_STATUS_CONTINUE)
+  if (server.run([&] { return cupsStartDocument(http, dest->name, job_->id, "damage-report", format, 1); }) !=
+      HTTP_STATUS_CONTINUE)
     fail(cause_of_ipp_status(cupsLastError()));
 }
 
@@ -173,7 +184,9 @@ void CupsPrinter::write(std::string_view bytes) {
   if (end_requests_.waiting()) throw PrinterStopped{};
   std::string text = job_->raw ? std::string(bytes) : text_for_driver(bytes);
   if (text.empty()) return;
-  if (cupsWriteRequestData(job_->http, text.data(), text.size()) != HTTP_STATUS_CONTINUE)
+  CupsConnection& server = job_->server;
+  if (server.run([&] { return cupsWriteRequestData(server.http(), text.data(), text.size()); }) !=
+      HTTP_STATUS_CONTINUE)
     fail(job_->sent ? PrinterCause::io_error : cause_of_ipp_status(cupsLastError()));
   job_->sent = true;
 }
@@ -191,8 +204,10 @@ std::string CupsPrinter::text_for_driver(std::string_view bytes) {
 
 void CupsPrinter::end_report() {
   if (!job_) return;
-  const ipp_status_t status = cupsFinishDocument(job_->http, job_->dest->name);
+  CupsConnection& server = job_->server;
+  const ipp_status_t status = server.run([&] { return cupsFinishDocument(server.http(), job_->dest->name); });
   if (status > IPP_STATUS_OK_CONFLICTING) fail(cause_of_ipp_status(status));
+  server.close();  // the job is the server's now: no connection is held while it prints
   try {
     wait_until_printed();
   } catch (const PrinterStopped&) {
@@ -203,70 +218,83 @@ void CupsPrinter::end_report() {
 
 void CupsPrinter::wait_until_printed() {
   PrinterWait wait(timeout_, clock_, end_requests_);
-  std::optional<std::pair<JobProgress, PrinterCondition>> seen;
+  std::optional<JobView> seen;
   for (;;) {
-    const JobProgress job = job_progress();
-    if (job.state == JobState::completed) return;
-    const PrinterCondition printer = printer_condition();
-    if (const auto cause = cause_of_job(job, printer)) fail(*cause);
-    if (!seen || seen->first != job || seen->second != printer) wait.progressed();
-    seen.emplace(job, printer);
+    const std::optional<JobView> view = look_at_job();
+    if (view && view->job.state == JobState::completed) return;
+    if (view)
+      if (const auto cause = cause_of_job(view->job, view->printer)) fail(*cause);
+    if (view && view != seen) wait.progressed();
+    if (view) seen = view;
     wait.check();
     std::this_thread::sleep_for(poll_interval);
   }
 }
 
-JobProgress CupsPrinter::job_progress() {
+std::optional<CupsPrinter::JobView> CupsPrinter::look_at_job() {
+  CupsConnection server(timeout_, clock_, end_requests_);
+  if (!server.open()) return std::nullopt;  // the server away, restarting perhaps: no news
+  JobView view;
+  const Response job = server.run([&] { return Response(cupsDoRequest(server.http(), job_request(), "/")); });
+  // A server that keeps no job history forgets a job as soon as it has
+  // printed: accepted whole and then gone, with no failure seen, it printed.
+  if (cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND) {
+    view.job.state = JobState::completed;
+    return view;
+  }
+  if (!job || cupsLastError() > IPP_STATUS_OK_CONFLICTING) fail(PrinterCause::io_error);
+  view.job.state = job_state_of(ippGetInteger(ippFindAttribute(job.get(), "job-state", IPP_TAG_ENUM), 0));
+  if (ipp_attribute_t* sheets = ippFindAttribute(job.get(), "job-media-sheets-completed", IPP_TAG_INTEGER))
+    view.job.sheets_completed = ippGetInteger(sheets, 0);
+  view.job.reasons = strings_of(job.get(), "job-state-reasons");
+  if (view.job.state == JobState::completed) return view;
+  const Response printer = server.run([&] { return Response(cupsDoRequest(server.http(), printer_request(), "/")); });
+  if (!printer || cupsLastError() > IPP_STATUS_OK_CONFLICTING) fail(PrinterCause::io_error);
+  view.printer.stopped =
+      ippGetInteger(ippFindAttribute(printer.get(), "printer-state", IPP_TAG_ENUM), 0) == IPP_PSTATE_STOPPED;
+  view.printer.reasons = strings_of(printer.get(), "printer-state-reasons");
+  return view;
+}
+
+ipp_t* CupsPrinter::job_request() const {
   ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
   char uri[HTTP_MAX_URI];
   httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0, "/jobs/%d", job_->id);
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri);
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
-  const Response response(cupsDoRequest(job_->http, request, "/"));
-  // A server that keeps no job history forgets a job as soon as it has
-  // printed: accepted whole and then gone, with no failure seen, it printed.
-  if (cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND) {
-    JobProgress printed;
-    printed.state = JobState::completed;
-    return printed;
-  }
-  if (!response || cupsLastError() > IPP_STATUS_OK_CONFLICTING) fail(PrinterCause::io_error);
-  JobProgress progress;
-  progress.state = job_state_of(ippGetInteger(ippFindAttribute(response.get(), "job-state", IPP_TAG_ENUM), 0));
-  if (ipp_attribute_t* sheets = ippFindAttribute(response.get(), "job-media-sheets-completed", IPP_TAG_INTEGER))
-    progress.sheets_completed = ippGetInteger(sheets, 0);
-  progress.reasons = strings_of(response.get(), "job-state-reasons");
-  return progress;
+  return request;
 }
 
-PrinterCondition CupsPrinter::printer_condition() {
+ipp_t* CupsPrinter::printer_request() const {
   ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
   char uri[HTTP_MAX_URI];
   httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0, "/printers/%s",
                    job_->dest->name);
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
-  const Response response(cupsDoRequest(job_->http, request, "/"));
-  if (!response || cupsLastError() > IPP_STATUS_OK_CONFLICTING) fail(PrinterCause::io_error);
-  PrinterCondition condition;
-  condition.stopped =
-      ippGetInteger(ippFindAttribute(response.get(), "printer-state", IPP_TAG_ENUM), 0) == IPP_PSTATE_STOPPED;
-  condition.reasons = strings_of(response.get(), "printer-state-reasons");
-  return condition;
+  return request;
 }
 
 void CupsPrinter::close() {
   if (!job_) return;
   // A job cut short, or one that cannot print: cancelled, so that the saved
   // report is the one copy and nothing prints twice. The job's connection
-  // may be in the middle of its document, so the cancel has its own.
+  // may be in the middle of its document, so the cancel has its own, which
+  // a request to end the run does not stop: it is why the cancel goes out.
   const std::unique_ptr<Job> job = std::move(job_);
   if (job->id == 0) return;
-  httpClose(job->http);
-  job->http = nullptr;
-  if (http_t* http = connect_to_server()) {
-    cupsCancelJob2(http, job->dest->name, job->id, 0);
-    httpClose(http);
+  job->server.close();
+  CupsConnection server(std::min(timeout_, cancel_limit), clock_, end_requests_,
+                        CupsConnection::EndRequestsAre::ignored);
+  bool cancelled = false;
+  try {
+    cancelled = server.open() &&
+                server.run([&] { return cupsCancelJob2(server.http(), job->dest->name, job->id, 0); }) == IPP_STATUS_OK;
+  } catch (const PrinterFault&) {
+    // the server silent: the job stays as it is
   }
+  if (!cancelled) uncancelled_job_ = std::string(job->dest->name) + "-" + std::to_string(job->id);
 }
+
+std::string CupsPrinter::uncancelled_job() const { return uncancelled_job_; }
 
 }  // namespace qrv

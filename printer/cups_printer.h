@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "printer/cups_states.h"
@@ -15,6 +16,7 @@
 #include "services/cp437_codec.h"
 
 struct _http_s;  // libcups' http_t
+struct _ipp_s;   // libcups' ipp_t
 
 namespace qrv {
 
@@ -29,19 +31,30 @@ class CupsPrinter final : public PrinterPort {
 
   void write(std::string_view bytes) override;
   void end_report() override;
+  // Cancels the job of a report cut short; one the server could not be
+  // reached to cancel is noted.
   void close() override;
+  std::string uncancelled_job() const override;
 
  private:
   struct Job;
-  // The CUPS server's (CUPS_SERVER, client.conf), or nullptr.
-  ::_http_s* connect_to_server() const;
+  // What the server says of the job and its printer.
+  struct JobView {
+    JobProgress job;
+    PrinterCondition printer;
+    bool operator==(const JobView&) const = default;
+  };
   void start_job();
   // UTF-8 text for the queue's driver.
   std::string text_for_driver(std::string_view bytes);
   // Until the job has printed; throws PrinterFault when it cannot.
   void wait_until_printed();
-  JobProgress job_progress();
-  PrinterCondition printer_condition();
+  // The job as the server sees it now; nothing when the server cannot be
+  // reached.
+  std::optional<JobView> look_at_job();
+  // The requests for the job's and its printer's attributes.
+  ::_ipp_s* job_request() const;
+  ::_ipp_s* printer_request() const;
   [[noreturn]] void fail(PrinterCause cause);
 
   std::string destination_;
@@ -50,6 +63,7 @@ class CupsPrinter final : public PrinterPort {
   EndRequests& end_requests_;
   Cp437Codec utf8_{"UTF-8"};
   std::unique_ptr<Job> job_;
+  std::string uncancelled_job_;  // "queue-id" of a job left to print
 };
 
 }  // namespace qrv

@@ -67,13 +67,22 @@ void PrinterChannel::end_report() {
     }
   }
   if (failure_) {
-    const std::string note = saver_.save(report_bytes_);
+    const std::string note = saved_report_note();
     release_requests();  // the report is kept: a request to end acts at once again
     throw RunFailure{std::string(message_of(failure_->cause)), failure_->site, note};
   }
-  if (asked_to_end_) throw EndRequested{saver_.save(report_bytes_)};
+  if (asked_to_end_) throw EndRequested{saved_report_note()};
   report_bytes_.clear();
   release_requests();
+}
+
+std::string PrinterChannel::saved_report_note() {
+  std::string note = saver_.save(report_bytes_);
+  // A job that could not be cancelled may print after all: nobody should
+  // print the saved copy before looking.
+  const std::string job = port_.uncancelled_job();
+  if (!job.empty()) note += "\r\nJob " + job + " may still print: check the queue before printing the saved report";
+  return note;
 }
 
 void PrinterChannel::release_requests() {

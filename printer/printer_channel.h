@@ -37,6 +37,9 @@ class PrinterChannel final : public ReportPrinter {
   void stop_sending();
   // The report is done with: requests to end act at once again.
   void release_requests();
+  // The whole report saved; the line that says where, and what the clerk
+  // must know before printing it.
+  std::string saved_report_note();
 
   PrinterPort& port_;
   ReportSaver& saver_;

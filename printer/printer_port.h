@@ -1,6 +1,7 @@
 // A printer device as the printer channel sees it.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace qrv {
@@ -19,6 +20,9 @@ class PrinterPort {
   // Closes the device if it is open, and cancels a job not finished; sends
   // nothing.
   virtual void close() = 0;
+  // The job a close() could not cancel ("queue-id"), which may still print;
+  // empty when there is none.
+  virtual std::string uncancelled_job() const { return {}; }
 };
 
 struct PrinterStopped {};

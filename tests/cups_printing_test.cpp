@@ -1,6 +1,7 @@
 // The program printing through a CUPS server of the test's own: raw queues
 // and queues with a driver, each report its own job, and the faults of a
 // queue, its printer and its server, with the report saved and no job left.
+#include <signal.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <thread>
 
 #include "tests/cups_server.h"
 #include "tests/printer_listener.h"
@@ -53,6 +55,17 @@ class CupsPrinting : public ProgramTest {
     if (HasFailure() && server) std::cerr << read_file(work / "cups/log/error_log");
     server.reset();
     ProgramTest::TearDown();
+  }
+  // A report printing to the queue dock.
+  std::vector<std::string> printing_to_dock() const {
+    return {"/usr/bin/env", "CUPS_SERVER=" + server->socket(), to_queue_dock};
+  }
+  // Once the server has the job, it hangs.
+  void freeze_the_server_with_its_job() const {
+    for (int wait = 0; wait < 200 && server->queued_jobs().empty(); ++wait)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_NE(server->queued_jobs(), "") << "the server has the job";
+    server->freeze();
   }
   // The server started anew with `settings` added to its configuration.
   void restart_server(const CupsServer::Settings& settings) {
@@ -245,6 +258,47 @@ TEST_F(CupsPrinting, AQueueThatAsksForAPasswordIsPermissionDenied) {
   EXPECT_EQ(saved_reports(work).size(), 1u);
   EXPECT_EQ(server->queued_jobs(), "");
   EXPECT_EQ(printer_at.connections(), 0);
+}
+
+// A server that hangs while its job waits: the wait ends with the timeout
+// and the report saved; the job it could not cancel is named, since it may
+// still print once the server is back.
+TEST_F(CupsPrinting, AServerThatHangsIsATimeoutAndItsJobIsNamed) {
+  PrinterListener printer_at(PrinterListener::Mode::stall);
+  server->add_raw_queue("dock", printer_at.port());
+  RunningProgram running(printing_to_dock(), one_report("n"), work.string());
+  freeze_the_server_with_its_job();
+  const auto frozen = std::chrono::steady_clock::now();
+  const ProcessResult result = running.finish(std::chrono::seconds(60));
+  const auto waited = std::chrono::steady_clock::now() - frozen;
+  server->thaw();
+  EXPECT_LT(waited, std::chrono::seconds(20 + 5 + 2)) << "the timeout, then the cancel that cannot go out";
+  EXPECT_EQ(result.exit_status, 1);
+  EXPECT_TRUE(std::regex_search(result.output,
+                                std::regex("\r\nDevice timeout in module QRV100   at address [0-9A-F:]{9}\r\n"
+                                           "Report saved to /[^\r]*\r\n"
+                                           "Job dock-1 may still print: check the queue before printing the saved "
+                                           "report\r\n$")))
+      << result.output;
+  EXPECT_EQ(saved_reports(work).size(), 1u);
+  EXPECT_NE(server->queued_jobs().find("dock-1"), std::string::npos) << "the note is true";
+}
+
+// A signal while the job waits on a server that hangs: the run ends by it
+// within a second; the job, whole with the server, is left to print.
+TEST_F(CupsPrinting, ASignalWhileTheServerHangsActsAtOnce) {
+  PrinterListener printer_at(PrinterListener::Mode::stall);
+  server->add_raw_queue("dock", printer_at.port());
+  RunningProgram running(printing_to_dock(), one_report("n"), work.string());
+  freeze_the_server_with_its_job();
+  std::this_thread::sleep_for(std::chrono::seconds(2));  // the program waits on the server
+  ASSERT_EQ(kill(running.pid(), SIGTERM), 0);
+  const auto signalled = std::chrono::steady_clock::now();
+  const ProcessResult result = running.finish(std::chrono::seconds(60));
+  EXPECT_LT(std::chrono::steady_clock::now() - signalled, std::chrono::milliseconds(1500));
+  server->thaw();
+  EXPECT_EQ(result.signal, SIGTERM);
+  EXPECT_TRUE(saved_reports(work).empty()) << "the server has the whole report";
 }
 
 TEST_F(CupsPrinting, NoSuchDestinationIsUnavailable) {

@@ -60,9 +60,14 @@ CupsServer::CupsServer(const fs::path& folder, const Settings& settings) : folde
 }
 
 CupsServer::~CupsServer() {
+  thaw();
   kill(daemon_, SIGTERM);
   waitpid(daemon_, nullptr, 0);
 }
+
+void CupsServer::freeze() const { kill(daemon_, SIGSTOP); }
+
+void CupsServer::thaw() const { kill(daemon_, SIGCONT); }
 
 void CupsServer::write_configuration(const Settings& settings) const {
   const std::string root = folder_.string();

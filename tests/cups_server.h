@@ -33,6 +33,9 @@ class CupsServer {
   void add_pdf_queue(const std::string& name, int port) const;
   // A queue whose printer reports its media empty at the first job.
   void add_empty_printer_queue(const std::string& name) const;
+  // The server stops answering, as a machine that hangs; then goes on.
+  void freeze() const;
+  void thaw() const;
   // The jobs still queued ("lpstat -o").
   std::string queued_jobs() const { return run("lpstat -o"); }
 

@@ -9,6 +9,7 @@
 
 #include <cerrno>
 
+#include "printer/name_lookup.h"
 #include "printer/printer_errors.h"
 
 namespace qrv {
@@ -51,16 +52,13 @@ int SocketPrinter::connect_to(const addrinfo& address, PrinterWait& wait) {
 }
 
 void SocketPrinter::connect_to_printer() {
-  addrinfo wanted{};
-  wanted.ai_family = AF_UNSPEC;
-  wanted.ai_socktype = SOCK_STREAM;
-  addrinfo* found = nullptr;
-  if (address_.host.empty() || getaddrinfo(address_.host.c_str(), address_.port.c_str(), &wanted, &found) != 0)
-    throw PrinterFault{PrinterCause::unavailable};  // no such host
   PrinterWait wait(timeout_, clock_, end_requests_);
+  const Addresses found = address_.host.empty() ? nullptr : look_up(address_.host, address_.port, wait);
+  if (!found) throw PrinterFault{PrinterCause::unavailable};  // no such host
+  wait.progressed();  // the name server answered
   int error = ECONNREFUSED;
   try {
-    for (const addrinfo* address = found; address != nullptr; address = address->ai_next) {
+    for (const addrinfo* address = found.get(); address != nullptr; address = address->ai_next) {
       const int connected = connect_to(*address, wait);
       if (connected >= 0) break;
       error = -connected;
@@ -68,10 +66,8 @@ void SocketPrinter::connect_to_printer() {
     }
   } catch (...) {
     close();
-    freeaddrinfo(found);
     throw;
   }
-  freeaddrinfo(found);
   if (fd_ < 0) throw PrinterFault{cause_of_connect_error(error)};
 }
 

@@ -1,17 +1,21 @@
 // The program built for a network printer (socket://127.0.0.1:PORT).
 #include <signal.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <thread>
 
 #include "tests/printer_listener.h"
 #include "tests/program_fixture.h"
+#include "tests/tmux_session.h"
 
 namespace qrv::testing {
 namespace {
 
 const std::string to_network_printer = SOCKET_BINARY;
+const std::string to_named_network_printer = NAMED_SOCKET_BINARY;  // printer.dock.invalid
 
 using SocketProgram = ProgramTest;
 
@@ -60,6 +64,26 @@ TEST_P(SignalWhileTheNetworkPrinterHolds, SavesTheReportThenEndsByTheSignal) {
 INSTANTIATE_TEST_SUITE_P(Signals, SignalWhileTheNetworkPrinterHolds,
                          ::testing::Values(EndingCase{"term", SIGTERM}, EndingCase{"hangup", SIGHUP}),
                          [](const auto& test_case) { return std::string(test_case.param.name); });
+
+// A printer's name no name server answers for: the lookup ends with the
+// printer's timeout, not the resolver's own, and the report is saved. The
+// name server is the test's own, in a network and a mount namespace of its
+// own, so that nothing of the machine's changes.
+TEST_F(SocketProgram, ANameNoServerAnswersForIsATimeout) {
+  if (geteuid() != 0) GTEST_SKIP() << "namespaces of the test's own need root";
+  std::ofstream(work / "resolv.conf") << "nameserver 127.0.0.1\noptions timeout:30 attempts:1\n";
+  const std::string silent_name_server =
+      "perl -MIO::Socket::INET -e '$s = IO::Socket::INET->new(LocalAddr => \"127.0.0.1:53\", Proto => \"udp\") "
+      "or die; sleep 30'";
+  const std::string in_namespaces = "ip link set lo up && mount --bind resolv.conf /etc/resolv.conf && { " +
+                                    silent_name_server + " & } && sleep 0.3 && " +
+                                    shell_quote(to_named_network_printer) + "; status=$?; kill $!; exit $status";
+  const auto started = std::chrono::steady_clock::now();
+  const ProcessResult result = run_shell("exec unshare --net --mount --fork sh -c " + shell_quote(in_namespaces),
+                                         one_report("n"), work.string(), std::chrono::seconds(60));
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2 + 4)) << "the timeout and the notes";
+  expect_failure(result, "Device timeout");
+}
 
 TEST_F(SocketProgram, NoPrinterListeningIsUnavailable) {
   expect_failure(run_program(to_network_printer, one_report("n"), work.string()), "Device unavailable");

@@ -2,18 +2,13 @@
 
 #include <cups/cups.h>
 
-#include <cerrno>
 #include <thread>
 
 namespace qrv {
 
 namespace {
 
-constexpr auto attempt = std::chrono::seconds(1);
-
-// A connection that failed for want of room (a server at its limit of
-// clients) or of an answer, rather than for want of a server.
-bool server_busy(int error) { return error == EAGAIN || error == ETIMEDOUT || error == EINPROGRESS; }
+constexpr auto attempt = std::chrono::milliseconds(1000);
 
 }  // namespace
 
@@ -27,14 +22,17 @@ void CupsConnection::close() {
 bool CupsConnection::open() {
   const auto started = clock_.now();
   for (;;) {
-    errno = 0;
-    const auto attempt_ms = static_cast<int>(std::chrono::milliseconds(attempt).count());
+    const auto attempt_started = clock_.now();
+    const auto attempt_ms = static_cast<int>(attempt.count());
     http_ = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, attempt_ms, nullptr);
     if (http_ != nullptr) {
       httpSetTimeout(http_, 1.0, &CupsConnection::keep_waiting, this);
       return true;
     }
-    if (!server_busy(errno)) return false;
+    // A server that is not there says so at once; one whose queue of new
+    // connections is full lets the attempt run out. (libcups leaves no
+    // telling errno behind.)
+    if (clock_.now() - attempt_started < attempt / 2) return false;
     if (honours_end_requests_ && end_requests_.waiting()) throw PrinterStopped{};
     if (clock_.now() - started >= limit_) throw PrinterFault{PrinterCause::not_ready};
     std::this_thread::sleep_for(std::chrono::milliseconds(100));

@@ -119,6 +119,23 @@ int add_page_options(http_t* http, cups_dest_t* dest, int count, cups_option_t**
   return count;
 }
 
+// What a server answers that is there but busy: at its limit of clients
+// (the connection closed at once), or of jobs.
+bool server_busy(ipp_status_t status) {
+  return status == IPP_STATUS_ERROR_BUSY || status == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE ||
+         status == IPP_STATUS_ERROR_INTERNAL;
+}
+
+// A job's options, freed as libcups frees them.
+struct JobOptions {
+  JobOptions() = default;
+  JobOptions(const JobOptions&) = delete;
+  JobOptions& operator=(const JobOptions&) = delete;
+  ~JobOptions() { cupsFreeOptions(count, options); }
+  int count = 0;
+  cups_option_t* options = nullptr;
+};
+
 }  // namespace
 
 // The job of the report being printed, sent on a connection of its own.
@@ -151,32 +168,44 @@ void CupsPrinter::fail(PrinterCause cause) {
 
 void CupsPrinter::start_job() {
   uncancelled_job_.clear();
-  job_ = std::make_unique<Job>(timeout_, clock_, end_requests_);
-  CupsConnection& server = job_->server;
-  if (!server.open()) fail(PrinterCause::unavailable);  // no server to reach
-  http_t* http = server.http();
-  job_->dest.reset(server.run(
-      [&] { return cupsGetNamedDest(http, destination_.empty() ? nullptr : destination_.c_str(), nullptr); }));
-  if (!job_->dest) fail(PrinterCause::unavailable);  // no such destination, or no default
-  cups_dest_t* dest = job_->dest.get();
-  job_->raw = is_raw_queue(*dest);
-  int count = 0;
-  cups_option_t* options = nullptr;
-  if (!job_->raw) count = server.run([&] { return add_page_options(http, dest, count, &options); });
-  // A server too busy for another job now is a printer not ready yet.
+  // A server at its limit of clients, or too busy for another job now, is
+  // a printer not ready yet: asked again until the timeout.
   PrinterWait busy(timeout_, clock_, end_requests_);
-  for (;;) {
-    job_->id = server.run([&] { return cupsCreateJob(http, dest->name, "Damage report", count, options); });
-    if (job_->id != 0 || cupsLastError() != IPP_STATUS_ERROR_BUSY) break;
+  while (!find_destination()) {
     busy.check();
     std::this_thread::sleep_for(poll_interval);
   }
-  cupsFreeOptions(count, options);
+  CupsConnection& server = job_->server;
+  http_t* http = server.http();
+  cups_dest_t* dest = job_->dest.get();
+  job_->raw = is_raw_queue(*dest);
+  JobOptions options;
+  if (!job_->raw)
+    options.count = server.run([&] { return add_page_options(http, dest, options.count, &options.options); });
+  for (;;) {
+    job_->id = server.run(
+        [&] { return cupsCreateJob(http, dest->name, "Damage report", options.count, options.options); });
+    if (job_->id != 0 || !server_busy(cupsLastError())) break;
+    busy.check();
+    std::this_thread::sleep_for(poll_interval);
+  }
   if (job_->id == 0) fail(cause_of_ipp_status(cupsLastError()));
   const char* format = job_->raw ? CUPS_FORMAT_RAW : CUPS_FORMAT_TEXT;
   if (server.run([&] { return cupsStartDocument(http, dest->name, job_->id, "damage-report", format, 1); }) !=
       HTTP_STATUS_CONTINUE)
     fail(cause_of_ipp_status(cupsLastError()));
+}
+
+bool CupsPrinter::find_destination() {
+  job_ = std::make_unique<Job>(timeout_, clock_, end_requests_);
+  CupsConnection& server = job_->server;
+  if (!server.open()) fail(PrinterCause::unavailable);  // no server to reach
+  job_->dest.reset(server.run([&] {
+    return cupsGetNamedDest(server.http(), destination_.empty() ? nullptr : destination_.c_str(), nullptr);
+  }));
+  if (job_->dest) return true;
+  if (server_busy(cupsLastError())) return false;
+  fail(PrinterCause::unavailable);  // no such destination, or no default
 }
 
 void CupsPrinter::write(std::string_view bytes) {

@@ -45,6 +45,9 @@ class CupsPrinter final : public PrinterPort {
     bool operator==(const JobView&) const = default;
   };
   void start_job();
+  // A connection to the server, and the destination on it; false when the
+  // server was too busy to answer.
+  bool find_destination();
   // UTF-8 text for the queue's driver.
   std::string text_for_driver(std::string_view bytes);
   // Until the job has printed; throws PrinterFault when it cannot.

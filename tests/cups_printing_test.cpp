@@ -301,6 +301,29 @@ TEST_F(CupsPrinting, ASignalWhileTheServerHangsActsAtOnce) {
   EXPECT_TRUE(saved_reports(work).empty()) << "the server has the whole report";
 }
 
+// Two hundred docks printing at once through one server with its default
+// limits (a hundred clients): every report prints, once.
+TEST_F(CupsPrinting, TwoHundredDocksAtOnceAllPrint) {
+  // Reached over IPP on TCP, as a print server of the warehouse's.
+  const std::string address = "127.0.0.1:" + std::to_string(refusing_port());
+  restart_server({.server = "Listen " + address + "\n", .files = ""});
+  PrinterListener printer_at;
+  server->add_raw_queue("dock", printer_at.port());
+  constexpr int docks = 200;  // twice the clients the server takes at once
+  std::vector<std::unique_ptr<RunningProgram>> sessions;
+  for (int dock = 0; dock < docks; ++dock)
+    sessions.push_back(std::make_unique<RunningProgram>(
+        std::vector<std::string>{"/usr/bin/env", "CUPS_SERVER=" + address, to_queue_dock}, one_report("n"),
+        work.string()));
+  for (auto& session : sessions) {
+    const ProcessResult result = session->finish(std::chrono::seconds(60));
+    EXPECT_EQ(result.exit_status, 0) << result.output.substr(result.output.rfind("\r\n\r\n") + 4);
+  }
+  ASSERT_TRUE(printer_at.await_jobs(docks));
+  EXPECT_EQ(printer_at.jobs().size(), static_cast<std::size_t>(docks));
+  EXPECT_TRUE(saved_reports(work).empty());
+}
+
 TEST_F(CupsPrinting, NoSuchDestinationIsUnavailable) {
   expect_saved_failure(print_with(to_queue_dock, one_report("n")), "Device unavailable");
 }

@@ -15,8 +15,8 @@ namespace {
 
 class SocketPrinterTest : public ::testing::Test {
  protected:
-  SocketPrinter printer_at(const std::string& host, int port) {
-    return SocketPrinter(NetworkPrinter{host, std::to_string(port)}, std::chrono::seconds(1), clock, end_requests);
+  SocketPrinter printer_at(const std::string& host, int port, std::chrono::seconds timeout = std::chrono::seconds(1)) {
+    return SocketPrinter(NetworkPrinter{host, std::to_string(port)}, timeout, clock, end_requests);
   }
   PrinterCause cause_of(SocketPrinter& printer, const std::string& report = "report\r\n") {
     try {
@@ -69,8 +69,10 @@ TEST_F(SocketPrinterTest, APrinterThatStopsReadingTimesOut) {
 TEST_F(SocketPrinterTest, EveryByteAcknowledgedIsAReportTaken) {
   for (const auto mode : {PrinterListener::Mode::keep_open, PrinterListener::Mode::trickle}) {
     PrinterListener listener(mode);
-    SocketPrinter printer = printer_at("127.0.0.1", listener.port());
-    const std::string report(8 * 1024, 'r');
+    // The slow printer takes longer than the timeout to read it all, while
+    // it acknowledges bytes all along.
+    SocketPrinter printer = printer_at("127.0.0.1", listener.port(), std::chrono::seconds(2));
+    const std::string report(16 * 1024, 'r');
     printer.write(report);
     EXPECT_NO_THROW(printer.end_report()) << (mode == PrinterListener::Mode::trickle ? "trickle" : "keep open");
     ASSERT_TRUE(listener.await_jobs(1));

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <thread>
 
 #include "tests/printer_listener.h"
@@ -66,20 +65,23 @@ INSTANTIATE_TEST_SUITE_P(Signals, SignalWhileTheNetworkPrinterHolds,
                          [](const auto& test_case) { return std::string(test_case.param.name); });
 
 // A printer's name no name server answers for: the lookup ends with the
-// printer's timeout, not the resolver's own, and the report is saved. The
-// name server is the test's own, in a network and a mount namespace of its
-// own, so that nothing of the machine's changes.
+// printer's timeout, not the resolver's own (made 30 s here), and the
+// report is saved. In a network namespace of the test's own, the machine's
+// name servers' addresses are the loopback's, and nothing answers there.
 TEST_F(SocketProgram, ANameNoServerAnswersForIsATimeout) {
-  if (geteuid() != 0) GTEST_SKIP() << "namespaces of the test's own need root";
-  std::ofstream(work / "resolv.conf") << "nameserver 127.0.0.1\noptions timeout:30 attempts:1\n";
-  const std::string silent_name_server =
-      "perl -MIO::Socket::INET -e '$s = IO::Socket::INET->new(LocalAddr => \"127.0.0.1:53\", Proto => \"udp\") "
-      "or die; sleep 30'";
-  const std::string in_namespaces = "ip link set lo up && mount --bind resolv.conf /etc/resolv.conf && { " +
-                                    silent_name_server + " & } && sleep 0.3 && " +
-                                    shell_quote(to_named_network_printer) + "; status=$?; kill $!; exit $status";
+  if (geteuid() != 0) GTEST_SKIP() << "a network namespace of the test's own needs root";
+  const std::string silent_name_servers =
+      "perl -MSocket -e 'for $a (@ARGV) { $f = $a =~ /:/ ? AF_INET6 : AF_INET; socket(my $s, $f, SOCK_DGRAM, 0) "
+      "or die; bind($s, $f == AF_INET6 ? pack_sockaddr_in6(53, Socket::inet_pton($f, $a)) : pack_sockaddr_in(53, "
+      "Socket::inet_pton($f, $a))) or die \"$a: $!\"; push @s, $s } sleep 30' $servers";
+  const std::string in_the_namespace =
+      "ip link set lo up && servers=$(sed -n 's/^nameserver[[:space:]]*\\([^[:space:]%]*\\).*/\\1/p' "
+      "/etc/resolv.conf) && servers=${servers:-127.0.0.1} && for server in $servers; do case $server in 127.*) "
+      ";; *:*) ip addr add $server/128 dev lo ;; *) ip addr add $server/32 dev lo ;; esac; done && { " +
+      silent_name_servers + " & } && sleep 0.3 && RES_OPTIONS='timeout:30 attempts:1' " +
+      shell_quote(to_named_network_printer) + "; status=$?; kill $!; exit $status";
   const auto started = std::chrono::steady_clock::now();
-  const ProcessResult result = run_shell("exec unshare --net --mount --fork sh -c " + shell_quote(in_namespaces),
+  const ProcessResult result = run_shell("exec unshare --net sh -c " + shell_quote(in_the_namespace),
                                          one_report("n"), work.string(), std::chrono::seconds(60));
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2 + 4)) << "the timeout and the notes";
   expect_failure(result, "Device timeout");

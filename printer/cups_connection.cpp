@@ -26,7 +26,7 @@ bool CupsConnection::open() {
     const auto attempt_ms = static_cast<int>(attempt.count());
     http_ = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, attempt_ms, nullptr);
     if (http_ != nullptr) {
-      httpSetTimeout(http_, 1.0, &CupsConnection::keep_waiting, this);
+      httpSetTimeout(http_, 0.25, &CupsConnection::keep_waiting, this);
       return true;
     }
     // A server that is not there says so at once; one whose queue of new

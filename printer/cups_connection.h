@@ -49,7 +49,8 @@ class CupsConnection {
 
  private:
   enum class CutShort { end_requested, silent_too_long };
-  // libcups' call each second the server is silent: 0 stops the wait.
+  // libcups' call each quarter of a second the server is silent: 0 stops
+  // the wait.
   static int keep_waiting(::_http_s* http, void* connection);
   void begin_exchange();
   void end_exchange();

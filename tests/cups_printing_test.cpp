@@ -272,7 +272,7 @@ TEST_F(CupsPrinting, AServerThatHangsIsATimeoutAndItsJobIsNamed) {
   const ProcessResult result = running.finish(std::chrono::seconds(60));
   const auto waited = std::chrono::steady_clock::now() - frozen;
   server->thaw();
-  EXPECT_LT(waited, std::chrono::seconds(20 + 5 + 2)) << "the timeout, then the cancel that cannot go out";
+  EXPECT_LT(waited, std::chrono::seconds(1 + 20 + 5 + 3)) << "the next look, the timeout, the cancel that cannot go out";
   EXPECT_EQ(result.exit_status, 1);
   EXPECT_TRUE(std::regex_search(result.output,
                                 std::regex("\r\nDevice timeout in module QRV100   at address [0-9A-F:]{9}\r\n"

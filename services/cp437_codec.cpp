@@ -76,9 +76,12 @@ Cp437Codec::Cp437Codec(const std::string& codeset) : utf8_(is_utf8_name(codeset)
       continue;
     }
     outside_of_[byte] = outside;
-    pc_of_.emplace(outside, static_cast<char>(byte));
+    by_outside_form_[forms_++] = static_cast<std::uint8_t>(byte);
   }
   if (converter != reinterpret_cast<iconv_t>(-1)) iconv_close(converter);
+  // Of two bytes with one outside form, the lower is the one it reads back as.
+  std::stable_sort(by_outside_form_.begin(), by_outside_form_.begin() + forms_,
+                   [this](std::uint8_t a, std::uint8_t b) { return outside_of_[a] < outside_of_[b]; });
 }
 
 Cp437Codec Cp437Codec::for_locale() {
@@ -99,9 +102,13 @@ std::string Cp437Codec::to_outside(std::string_view text) const {
 }
 
 std::optional<char> Cp437Codec::to_pc(std::string_view outside_character) const {
-  const auto found = pc_of_.find(std::string(outside_character));
-  if (found == pc_of_.end()) return std::nullopt;
-  return found->second;
+  const auto end = by_outside_form_.begin() + forms_;
+  const auto found = std::lower_bound(by_outside_form_.begin(), end, outside_character,
+                                      [this](std::uint8_t byte, std::string_view form) {
+                                        return std::string_view(outside_of_[byte]) < form;
+                                      });
+  if (found == end || outside_of_[*found] != outside_character) return std::nullopt;
+  return static_cast<char>(*found);
 }
 
 Text Cp437Codec::to_pc_text(std::string_view outside) const {

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <cstdint>
 
 #include "services/text.h"
 
@@ -34,7 +34,10 @@ class Cp437Codec {
  private:
   bool utf8_ = false;
   std::array<std::string, 256> outside_of_{};
-  std::unordered_map<std::string, char> pc_of_;
+  // The PC bytes that have an outside form, sorted by it: the way back,
+  // found by halving, with nothing on the heap.
+  std::array<std::uint8_t, 256> by_outside_form_{};
+  std::size_t forms_ = 0;
 };
 
 }  // namespace qrv

@@ -1,8 +1,9 @@
 // A CUPS destination: each report is a job of its own, created by the
 // report's first byte, fed as the items come, and waited for until it is
-// printed. A queue without a driver (a raw queue) gets the bytes a device
-// file would get; one with a driver gets UTF-8 text laid out so that each
-// copy fills one sheet.
+// printed, every exchange with the server bounded by the printer timeout.
+// A queue without a driver (a raw queue) gets the bytes a device file would
+// get; one with a driver gets UTF-8 text laid out so that each copy fills
+// one sheet of the paper the job prints on.
 #pragma once
 
 #include <chrono>

@@ -60,11 +60,15 @@ class CupsPrinting : public ProgramTest {
   std::vector<std::string> printing_to_dock() const {
     return {"/usr/bin/env", "CUPS_SERVER=" + server->socket(), to_queue_dock};
   }
-  // Once the server has the job, it hangs.
-  void freeze_the_server_with_its_job() const {
+  // Until the server has the job.
+  void await_the_job() const {
     for (int wait = 0; wait < 200 && server->queued_jobs().empty(); ++wait)
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_NE(server->queued_jobs(), "") << "the server has the job";
+  }
+  // Once the server has the job, it hangs.
+  void freeze_the_server_with_its_job() const {
+    await_the_job();
     server->freeze();
   }
   // The server started anew with `settings` added to its configuration.
@@ -322,6 +326,23 @@ TEST_F(CupsPrinting, TwoHundredDocksAtOnceAllPrint) {
   ASSERT_TRUE(printer_at.await_jobs(docks));
   EXPECT_EQ(printer_at.jobs().size(), static_cast<std::size_t>(docks));
   EXPECT_TRUE(saved_reports(work).empty());
+}
+
+// The server dies while its job waits and is started again: the program
+// waits for it, and the job it gets back prints; nothing is called failed.
+TEST_F(CupsPrinting, AServerThatIsRestartedMidJobPrintsTheJob) {
+  PrinterListener printer_at(PrinterListener::Mode::late);
+  server->add_raw_queue("dock", printer_at.port());
+  RunningProgram running(printing_to_dock(), one_report("n"), work.string());
+  await_the_job();
+  server->crash();
+  std::this_thread::sleep_for(std::chrono::seconds(3));  // the program finds no server
+  server->start();
+  const ProcessResult result = running.finish(std::chrono::seconds(60));
+  EXPECT_EQ(result.exit_status, 0) << result.output.substr(result.output.rfind("\r\n\r\n") + 4);
+  EXPECT_TRUE(saved_reports(work).empty());
+  ASSERT_TRUE(printer_at.await_jobs(1));
+  EXPECT_EQ(count_lines(printer_at.jobs().back()), 132u) << "the report whole";
 }
 
 TEST_F(CupsPrinting, NoSuchDestinationIsUnavailable) {

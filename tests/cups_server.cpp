@@ -47,6 +47,10 @@ CupsServer::CupsServer(const fs::path& folder, const Settings& settings) : folde
   for (const char* part : {"spool", "cache", "state", "tmp", "log"})
     if (chown((folder_ / part).c_str(), lp->pw_uid, lp->pw_gid) != 0) throw std::runtime_error("cannot give the spool to lp");
   fs::permissions(folder_, fs::perms(0755));
+  start();
+}
+
+void CupsServer::start() {
   daemon_ = fork();
   if (daemon_ == 0) {
     const std::string conf = (folder_ / "cupsd.conf").string();
@@ -57,6 +61,12 @@ CupsServer::CupsServer(const fs::path& folder, const Settings& settings) : folde
   for (int wait = 0; wait < 200 && !fs::exists(socket()); ++wait)
     std::this_thread::sleep_for(std::chrono::milliseconds(25));
   if (!fs::exists(socket())) throw std::runtime_error("cupsd did not start");
+}
+
+void CupsServer::crash() {
+  kill(daemon_, SIGKILL);
+  waitpid(daemon_, nullptr, 0);
+  fs::remove(socket());
 }
 
 CupsServer::~CupsServer() {

@@ -33,6 +33,10 @@ class CupsServer {
   void add_pdf_queue(const std::string& name, int port) const;
   // A queue whose printer reports its media empty at the first job.
   void add_empty_printer_queue(const std::string& name) const;
+  // The server dies at once, as in a crash, its jobs left in its spool;
+  // start() starts it again on them.
+  void crash();
+  void start();
   // The server stops answering, as a machine that hangs; then goes on.
   void freeze() const;
   void thaw() const;

@@ -198,6 +198,26 @@ def side_by_side(t, peer):
     print(f"memory at or below the ncurses program's: {'ok' if at_most else 'MISSED'}")
 
 
+def menu_pss(program, work):
+    """The proportional memory of `program` at its menu; then it quits."""
+    term = Pty(program, work, "xterm")
+    term.until(b"(Q) Quit")
+    term.quiet()
+    pss = pss_kib(term.process.pid)
+    term.key(b"q")
+    term.key(b"\r")
+    term.process.wait(timeout=10)
+    return pss
+
+
+def shipped_build(pss, printer, peer_pss):
+    """The build the package ships (CUPS where libcups is found) at its menu,
+    next to the ncurses program's figure."""
+    print(f"the build the package ships (printer {printer}), median of {SESSIONS} sessions")
+    print(f"{'proportional memory at the menu (KiB, PSS)':<44} {pss:>10} {peer_pss:>10} {pss / peer_pss:>8.2f}")
+    print(f"memory at or below the ncurses program's: {'ok' if pss <= peer_pss else 'MISSED'}")
+
+
 def without_erase_in_colour(t, peer, t_screen, peer_screen):
     print(f"bytes to the terminal, whole session, by terminal (medians of {SCREEN_SESSIONS} "
           f"sessions for TERM=screen, which erases without the background colour)")
@@ -211,6 +231,8 @@ def without_erase_in_colour(t, peer, t_screen, peer_screen):
 def main():
     program = os.path.abspath(sys.argv[1])
     peer_program = os.path.abspath(sys.argv[2])
+    shipped = os.path.abspath(sys.argv[3]) if len(sys.argv) > 4 else None
+    shipped_printer = sys.argv[4] if len(sys.argv) > 4 else None
     with tempfile.TemporaryDirectory() as work:
         printer = os.path.join(work, "printer")
         open(printer, "w").close()
@@ -224,6 +246,7 @@ def main():
         t_screen, peer_screen = medians(ours_screen), medians(theirs_screen)
         open(printer, "w").close()
         p = piped_reports(program, work, 1000)
+        shipped_pss = sorted(menu_pss(shipped, work) for _ in range(SESSIONS))[SESSIONS // 2] if shipped else None
     def line(name, value, target, ok):
         print(f"{name:<44} {value:>14}   target {target:<22} {'ok' if ok else 'MISSED'}")
     print("qrv100 session in an 80 x 25 pseudo-terminal, one key every "
@@ -241,6 +264,8 @@ def main():
     line("resident memory after report 1000 (KiB)", p["rss_last_kib"], "flat: <= first + 64",
          p["rss_last_kib"] <= p["rss_first_kib"] + 64)
     side_by_side(t, peer)
+    if shipped:
+        shipped_build(shipped_pss, shipped_printer, peer["pss_menu_kib"])
     without_erase_in_colour(t, peer, t_screen, peer_screen)
     ok = all(run["status"] == 0 for run in (t, p, peer, t_screen, peer_screen))
     if not ok:

@@ -1,6 +1,6 @@
 #include "printer/cups_connection.h"
 
-#include <cups/cups.h>
+#include "printer/cups_library.h"
 
 #include <thread>
 
@@ -15,7 +15,7 @@ constexpr auto attempt = std::chrono::milliseconds(1000);
 CupsConnection::~CupsConnection() { close(); }
 
 void CupsConnection::close() {
-  if (http_ != nullptr) httpClose(http_);
+  if (http_ != nullptr) cups().httpClose(http_);
   http_ = nullptr;
 }
 
@@ -24,9 +24,9 @@ bool CupsConnection::open() {
   for (;;) {
     const auto attempt_started = clock_.now();
     const auto attempt_ms = static_cast<int>(attempt.count());
-    http_ = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, attempt_ms, nullptr);
+    http_ = cups().httpConnect2(cups().cupsServer(), cups().ippPort(), nullptr, AF_UNSPEC, cups().cupsEncryption(), 1, attempt_ms, nullptr);
     if (http_ != nullptr) {
-      httpSetTimeout(http_, 0.25, &CupsConnection::keep_waiting, this);
+      cups().httpSetTimeout(http_, 0.25, &CupsConnection::keep_waiting, this);
       return true;
     }
     // A server that is not there says so at once; one whose queue of new

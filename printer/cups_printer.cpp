@@ -1,6 +1,6 @@
 #include "printer/cups_printer.h"
 
-#include <cups/cups.h>
+#include "printer/cups_library.h"
 
 #include <algorithm>
 #include <thread>
@@ -21,25 +21,25 @@ constexpr auto cancel_limit = std::chrono::seconds(5);
 
 // libcups' objects, freed as libcups frees them.
 struct DestinationDeleter {
-  void operator()(cups_dest_t* dest) const { cupsFreeDests(1, dest); }
+  void operator()(cups_dest_t* dest) const { cups().cupsFreeDests(1, dest); }
 };
 using Destination = std::unique_ptr<cups_dest_t, DestinationDeleter>;
 
 struct RequestDeleter {
-  void operator()(ipp_t* ipp) const { ippDelete(ipp); }
+  void operator()(ipp_t* ipp) const { cups().ippDelete(ipp); }
 };
 using Response = std::unique_ptr<ipp_t, RequestDeleter>;
 
 // A queue without a driver passes the bytes on unchanged.
 bool is_raw_queue(const cups_dest_t& dest) {
-  const char* model = cupsGetOption("printer-make-and-model", dest.num_options, dest.options);
+  const char* model = cups().cupsGetOption("printer-make-and-model", dest.num_options, dest.options);
   return model == nullptr || std::string_view(model) == "Local Raw Printer";
 }
 
 std::vector<std::string> strings_of(ipp_t* response, const char* name) {
   std::vector<std::string> values;
-  if (ipp_attribute_t* attribute = ippFindAttribute(response, name, IPP_TAG_KEYWORD))
-    for (int i = 0; i < ippGetCount(attribute); ++i) values.emplace_back(ippGetString(attribute, i, nullptr));
+  if (ipp_attribute_t* attribute = cups().ippFindAttribute(response, name, IPP_TAG_KEYWORD))
+    for (int i = 0; i < cups().ippGetCount(attribute); ++i) values.emplace_back(cups().ippGetString(attribute, i, nullptr));
   return values;
 }
 
@@ -67,7 +67,7 @@ struct JobOptions {
   JobOptions() = default;
   JobOptions(const JobOptions&) = delete;
   JobOptions& operator=(const JobOptions&) = delete;
-  ~JobOptions() { cupsFreeOptions(count, options); }
+  ~JobOptions() { cups().cupsFreeOptions(count, options); }
   int count = 0;
   cups_option_t* options = nullptr;
 };
@@ -88,12 +88,7 @@ struct CupsPrinter::Job {
 
 CupsPrinter::CupsPrinter(std::string destination, std::chrono::seconds timeout, MonotonicClock& clock,
                          EndRequests& end_requests)
-    : destination_(std::move(destination)), timeout_(timeout), clock_(clock), end_requests_(end_requests) {
-  // A queue that wants a password is not the clerk's to answer: libcups
-  // would ask on the terminal. Without one the request is refused at once.
-  cupsSetPasswordCB2([](const char*, http_t*, const char*, const char*, void*) -> const char* { return nullptr; },
-                     nullptr);
-}
+    : destination_(std::move(destination)), timeout_(timeout), clock_(clock), end_requests_(end_requests) {}
 
 CupsPrinter::~CupsPrinter() { close(); }
 
@@ -104,6 +99,11 @@ void CupsPrinter::fail(PrinterCause cause) {
 
 void CupsPrinter::start_job() {
   uncancelled_job_.clear();
+  if (cups_library() == nullptr) fail(PrinterCause::unavailable);  // no libcups on this machine
+  // A queue that wants a password is not the clerk's to answer: libcups
+  // would ask on the terminal. Without one the request is refused at once.
+  cups().cupsSetPasswordCB2(
+      [](const char*, http_t*, const char*, const char*, void*) -> const char* { return nullptr; }, nullptr);
   // A server at its limit of clients, or too busy for another job now, is
   // a printer not ready yet: asked again until the timeout.
   PrinterWait busy(timeout_, clock_, end_requests_);
@@ -120,16 +120,16 @@ void CupsPrinter::start_job() {
     options.count = server.run([&] { return add_page_options(http, dest, options.count, &options.options); });
   for (;;) {
     job_->id = server.run(
-        [&] { return cupsCreateJob(http, dest->name, "Damage report", options.count, options.options); });
-    if (job_->id != 0 || !server_busy(cupsLastError())) break;
+        [&] { return cups().cupsCreateJob(http, dest->name, "Damage report", options.count, options.options); });
+    if (job_->id != 0 || !server_busy(cups().cupsLastError())) break;
     busy.check();
     std::this_thread::sleep_for(poll_interval);
   }
-  if (job_->id == 0) fail(cause_of_ipp_status(cupsLastError()));
+  if (job_->id == 0) fail(cause_of_ipp_status(cups().cupsLastError()));
   const char* format = job_->raw ? CUPS_FORMAT_RAW : CUPS_FORMAT_TEXT;
-  if (server.run([&] { return cupsStartDocument(http, dest->name, job_->id, "damage-report", format, 1); }) !=
+  if (server.run([&] { return cups().cupsStartDocument(http, dest->name, job_->id, "damage-report", format, 1); }) !=
       HTTP_STATUS_CONTINUE)
-    fail(cause_of_ipp_status(cupsLastError()));
+    fail(cause_of_ipp_status(cups().cupsLastError()));
 }
 
 bool CupsPrinter::find_destination() {
@@ -137,10 +137,10 @@ bool CupsPrinter::find_destination() {
   CupsConnection& server = job_->server;
   if (!server.open()) fail(PrinterCause::unavailable);  // no server to reach
   job_->dest.reset(server.run([&] {
-    return cupsGetNamedDest(server.http(), destination_.empty() ? nullptr : destination_.c_str(), nullptr);
+    return cups().cupsGetNamedDest(server.http(), destination_.empty() ? nullptr : destination_.c_str(), nullptr);
   }));
   if (job_->dest) return true;
-  if (server_busy(cupsLastError())) return false;
+  if (server_busy(cups().cupsLastError())) return false;
   fail(PrinterCause::unavailable);  // no such destination, or no default
 }
 
@@ -150,9 +150,9 @@ void CupsPrinter::write(std::string_view bytes) {
   std::string text = job_->raw ? std::string(bytes) : text_for_driver(bytes);
   if (text.empty()) return;
   CupsConnection& server = job_->server;
-  if (server.run([&] { return cupsWriteRequestData(server.http(), text.data(), text.size()); }) !=
+  if (server.run([&] { return cups().cupsWriteRequestData(server.http(), text.data(), text.size()); }) !=
       HTTP_STATUS_CONTINUE)
-    fail(job_->sent ? PrinterCause::io_error : cause_of_ipp_status(cupsLastError()));
+    fail(job_->sent ? PrinterCause::io_error : cause_of_ipp_status(cups().cupsLastError()));
   job_->sent = true;
 }
 
@@ -170,7 +170,7 @@ std::string CupsPrinter::text_for_driver(std::string_view bytes) {
 void CupsPrinter::end_report() {
   if (!job_) return;
   CupsConnection& server = job_->server;
-  const ipp_status_t status = server.run([&] { return cupsFinishDocument(server.http(), job_->dest->name); });
+  const ipp_status_t status = server.run([&] { return cups().cupsFinishDocument(server.http(), job_->dest->name); });
   if (status > IPP_STATUS_OK_CONFLICTING) fail(cause_of_ipp_status(status));
   server.close();  // the job is the server's now: no connection is held while it prints
   try {
@@ -200,42 +200,42 @@ std::optional<CupsPrinter::JobView> CupsPrinter::look_at_job() {
   CupsConnection server(timeout_, clock_, end_requests_);
   if (!server.open()) return std::nullopt;  // the server away, restarting perhaps: no news
   JobView view;
-  const Response job = server.run([&] { return Response(cupsDoRequest(server.http(), job_request(), "/")); });
+  const Response job = server.run([&] { return Response(cups().cupsDoRequest(server.http(), job_request(), "/")); });
   // A server that keeps no job history forgets a job as soon as it has
   // printed: accepted whole and then gone, with no failure seen, it printed.
-  if (cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND) {
+  if (cups().cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND) {
     view.job.state = JobState::completed;
     return view;
   }
-  if (!job || cupsLastError() > IPP_STATUS_OK_CONFLICTING) fail(PrinterCause::io_error);
-  view.job.state = job_state_of(ippGetInteger(ippFindAttribute(job.get(), "job-state", IPP_TAG_ENUM), 0));
-  if (ipp_attribute_t* sheets = ippFindAttribute(job.get(), "job-media-sheets-completed", IPP_TAG_INTEGER))
-    view.job.sheets_completed = ippGetInteger(sheets, 0);
+  if (!job || cups().cupsLastError() > IPP_STATUS_OK_CONFLICTING) fail(PrinterCause::io_error);
+  view.job.state = job_state_of(cups().ippGetInteger(cups().ippFindAttribute(job.get(), "job-state", IPP_TAG_ENUM), 0));
+  if (ipp_attribute_t* sheets = cups().ippFindAttribute(job.get(), "job-media-sheets-completed", IPP_TAG_INTEGER))
+    view.job.sheets_completed = cups().ippGetInteger(sheets, 0);
   view.job.reasons = strings_of(job.get(), "job-state-reasons");
   if (view.job.state == JobState::completed) return view;
-  const Response printer = server.run([&] { return Response(cupsDoRequest(server.http(), printer_request(), "/")); });
-  if (!printer || cupsLastError() > IPP_STATUS_OK_CONFLICTING) fail(PrinterCause::io_error);
+  const Response printer = server.run([&] { return Response(cups().cupsDoRequest(server.http(), printer_request(), "/")); });
+  if (!printer || cups().cupsLastError() > IPP_STATUS_OK_CONFLICTING) fail(PrinterCause::io_error);
   view.printer.stopped =
-      ippGetInteger(ippFindAttribute(printer.get(), "printer-state", IPP_TAG_ENUM), 0) == IPP_PSTATE_STOPPED;
+      cups().ippGetInteger(cups().ippFindAttribute(printer.get(), "printer-state", IPP_TAG_ENUM), 0) == IPP_PSTATE_STOPPED;
   view.printer.reasons = strings_of(printer.get(), "printer-state-reasons");
   return view;
 }
 
 ipp_t* CupsPrinter::job_request() const {
-  ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
+  ipp_t* request = cups().ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
   char uri[HTTP_MAX_URI];
-  httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0, "/jobs/%d", job_->id);
-  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri);
-  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+  cups().httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0, "/jobs/%d", job_->id);
+  cups().ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri);
+  cups().ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cups().cupsUser());
   return request;
 }
 
 ipp_t* CupsPrinter::printer_request() const {
-  ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+  ipp_t* request = cups().ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
   char uri[HTTP_MAX_URI];
-  httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0, "/printers/%s",
+  cups().httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0, "/printers/%s",
                    job_->dest->name);
-  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+  cups().ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
   return request;
 }
 
@@ -253,7 +253,7 @@ void CupsPrinter::close() {
   bool cancelled = false;
   try {
     cancelled = server.open() &&
-                server.run([&] { return cupsCancelJob2(server.http(), job->dest->name, job->id, 0); }) == IPP_STATUS_OK;
+                server.run([&] { return cups().cupsCancelJob2(server.http(), job->dest->name, job->id, 0); }) == IPP_STATUS_OK;
   } catch (const PrinterFault&) {
     // the server silent: the job stays as it is
   }

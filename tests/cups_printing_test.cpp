@@ -345,6 +345,29 @@ TEST_F(CupsPrinting, AServerThatIsRestartedMidJobPrintsTheJob) {
   EXPECT_EQ(count_lines(printer_at.jobs().back()), 132u) << "the report whole";
 }
 
+// libcups is not in the program at its menu and in its form: it is loaded
+// when the first report prints.
+TEST_F(CupsPrinting, LibcupsIsLoadedWhenTheFirstReportPrints) {
+  PrinterListener printer_at;
+  server->add_raw_queue("dock", printer_at.port());
+  TmuxSession tmux("cd " + shell_quote(work.string()) + " && CUPS_SERVER=" + shell_quote(server->socket()) + " " +
+                   shell_quote(to_queue_dock) + "; sleep 60");
+  ASSERT_TRUE(tmux.wait_for_text(" (Q) Quit"));
+  const fs::path maps = "/proc/" + std::to_string(tmux.child_pid()) + "/maps";
+  tmux.type("1");
+  tmux.press("Enter");
+  ASSERT_TRUE(tmux.wait_for_text("Vendor Name"));
+  EXPECT_EQ(read_file(maps).find("libcups"), std::string::npos) << "in the form";
+  for (int field = 1; field <= 15; ++field) {
+    tmux.type("v" + std::to_string(field));
+    tmux.press("Enter");
+  }
+  ASSERT_TRUE(tmux.wait_for_text("Would you like to create another report?"));
+  EXPECT_NE(read_file(maps).find("libcups.so"), std::string::npos) << "once a report printed";
+  ASSERT_TRUE(printer_at.await_jobs(1));
+  EXPECT_EQ(count_lines(printer_at.jobs()[0]), 132u);
+}
+
 TEST_F(CupsPrinting, NoSuchDestinationIsUnavailable) {
   expect_saved_failure(print_with(to_queue_dock, one_report("n")), "Device unavailable");
 }

@@ -252,10 +252,7 @@ TEST_F(CupsPrinting, AQueueThatAsksForAPasswordIsPermissionDenied) {
   ASSERT_TRUE(tmux.wait_for_text(" (Q) Quit"));
   tmux.type("1");
   tmux.press("Enter");
-  for (int field = 1; field <= 15; ++field) {
-    tmux.type("v" + std::to_string(field));
-    tmux.press("Enter");
-  }
+  type_fifteen_values(tmux);
   ASSERT_TRUE(tmux.wait_for_text("Permission denied in module QRV100", std::chrono::milliseconds(5000)));
   for (const std::string& line : tmux.lines()) EXPECT_EQ(line.find("Password for"), std::string::npos) << line;
   EXPECT_TRUE(tmux.wait_for_text("Report saved to /"));
@@ -358,10 +355,7 @@ TEST_F(CupsPrinting, LibcupsIsLoadedWhenTheFirstReportPrints) {
   tmux.press("Enter");
   ASSERT_TRUE(tmux.wait_for_text("Vendor Name"));
   EXPECT_EQ(read_file(maps).find("libcups"), std::string::npos) << "in the form";
-  for (int field = 1; field <= 15; ++field) {
-    tmux.type("v" + std::to_string(field));
-    tmux.press("Enter");
-  }
+  type_fifteen_values(tmux);
   ASSERT_TRUE(tmux.wait_for_text("Would you like to create another report?"));
   EXPECT_NE(read_file(maps).find("libcups.so"), std::string::npos) << "once a report printed";
   ASSERT_TRUE(printer_at.await_jobs(1));

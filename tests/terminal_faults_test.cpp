@@ -27,10 +27,7 @@ std::string count_printed_lines(const fs::path& printer) {
 void type_report(const TmuxSession& tmux, const std::string& answer) {
   tmux.type("1");
   tmux.press("Enter");
-  for (int field = 1; field <= 15; ++field) {
-    tmux.type("v" + std::to_string(field));
-    tmux.press("Enter");
-  }
+  type_fifteen_values(tmux);
   tmux.type(answer);
   tmux.press("Enter");
 }
@@ -50,10 +47,7 @@ TEST_F(TerminalTest, AWholeReportAtEightyByTwentyFour) {
   ASSERT_TRUE(tmux.wait_for_text("Vendor Name"));
   EXPECT_EQ(trimmed(tmux.lines()[0]), "                         Quorvane");
   EXPECT_EQ(trimmed(tmux.lines()[4]), "  Vendor Name           :");
-  for (int field = 1; field <= 15; ++field) {
-    tmux.type("v" + std::to_string(field));
-    tmux.press("Enter");
-  }
+  type_fifteen_values(tmux);
   ASSERT_TRUE(tmux.wait_for_text("Would you like to create another report?"));
   tmux.type("n");
   tmux.press("Enter");
@@ -154,10 +148,7 @@ TEST_P(SignalAtTheClosingPrompt, EndsTheRunAfterAPrinterFailure) {
   fs::create_symlink("/dev/full", printer);  // out of paper at once
   TmuxSession tmux(wrapped());
   open_form(tmux);
-  for (int field = 1; field <= 15; ++field) {
-    tmux.type("v" + std::to_string(field));
-    tmux.press("Enter");
-  }
+  type_fifteen_values(tmux);
   ASSERT_TRUE(tmux.wait_for_text("Report saved to /"));
   ASSERT_TRUE(tmux.wait_for_text("Hit any key to return to system"));
   ASSERT_TRUE(await_polling(tmux.child_pid()));

@@ -164,4 +164,11 @@ bool TmuxSession::wait_for_text(const std::string& text, std::chrono::millisecon
 }
 
 
+void type_fifteen_values(const TmuxSession& tmux) {
+  for (int field = 1; field <= 15; ++field) {
+    tmux.type("v" + std::to_string(field));
+    tmux.press("Enter");
+  }
+}
+
 }  // namespace qrv::testing

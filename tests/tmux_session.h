@@ -61,4 +61,8 @@ std::string command_output(const std::string& command);
 // Single quotes for sh.
 std::string shell_quote(const std::string& text);
 
+// A report's fifteen values typed at its form: "v1" to "v15", each ended
+// with Enter.
+void type_fifteen_values(const TmuxSession& tmux);
+
 }  // namespace qrv::testing

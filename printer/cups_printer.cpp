@@ -109,7 +109,7 @@ void CupsPrinter::start_job() {
   PrinterWait busy(timeout_, clock_, end_requests_);
   while (!find_destination()) {
     busy.check();
-    std::this_thread::sleep_for(poll_interval);
+    pause_before_asking_again();
   }
   CupsConnection& server = job_->server;
   http_t* http = server.http();
@@ -123,7 +123,7 @@ void CupsPrinter::start_job() {
         [&] { return cups().cupsCreateJob(http, dest->name, "Damage report", options.count, options.options); });
     if (job_->id != 0 || !server_busy(cups().cupsLastError())) break;
     busy.check();
-    std::this_thread::sleep_for(poll_interval);
+    pause_before_asking_again();
   }
   if (job_->id == 0) fail(cause_of_ipp_status(cups().cupsLastError()));
   const char* format = job_->raw ? CUPS_FORMAT_RAW : CUPS_FORMAT_TEXT;
@@ -181,18 +181,24 @@ void CupsPrinter::end_report() {
   job_.reset();
 }
 
+void CupsPrinter::pause_before_asking_again() const {
+  constexpr auto step = std::chrono::milliseconds(100);
+  for (auto paused = std::chrono::milliseconds(0); paused < poll_interval && !end_requests_.waiting(); paused += step)
+    std::this_thread::sleep_for(step);
+}
+
 void CupsPrinter::wait_until_printed() {
   PrinterWait wait(timeout_, clock_, end_requests_);
   std::optional<JobView> seen;
   for (;;) {
-    const std::optional<JobView> view = look_at_job();
-    if (view && view->job.state == JobState::completed) return;
-    if (view)
+    if (const std::optional<JobView> view = look_at_job()) {
+      if (view->job.state == JobState::completed) return;
       if (const auto cause = cause_of_job(view->job, view->printer)) fail(*cause);
-    if (view && view != seen) wait.progressed();
-    if (view) seen = view;
+      if (view != seen) wait.progressed();
+      seen = view;
+    }
     wait.check();
-    std::this_thread::sleep_for(poll_interval);
+    pause_before_asking_again();
   }
 }
 

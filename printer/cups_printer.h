@@ -51,6 +51,9 @@ class CupsPrinter final : public PrinterPort {
   bool find_destination();
   // UTF-8 text for the queue's driver.
   std::string text_for_driver(std::string_view bytes);
+  // The pause between two questions to the server, cut short by a request
+  // to end the run, so that it acts within a second.
+  void pause_before_asking_again() const;
   // Until the job has printed; throws PrinterFault when it cannot.
   void wait_until_printed();
   // The job as the server sees it now; nothing when the server cannot be

@@ -3,10 +3,12 @@
 and through pipes for many reports. Prints each figure with its target, and
 the same session drawn by a minimal ncurses program side by side.
 
-Usage: session_bench.py PROGRAM PEER
+Usage: session_bench.py PROGRAM PEER [SHIPPED SHIPPED_PRINTER [PRINT_SERVER]]
 PROGRAM must print to the file "printer" in its working folder (the test
 build, tests/qrv100_test_printer); PEER is the ncurses program
-(bench/ncurses_session.c)."""
+(bench/ncurses_session.c); SHIPPED is the build the package ships, with
+the printer it is built for; PRINT_SERVER starts a cupsd of the bench's
+own for it (bench/print_server.cpp)."""
 
 import fcntl
 import os
@@ -31,13 +33,13 @@ FULL_REDRAW = 80 * 25  # at least one byte a cell
 
 
 class Pty:
-    def __init__(self, program, cwd, term):
+    def __init__(self, program, cwd, term, env=None):
         self.master, slave = os.openpty()
         fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
         self.started = time.perf_counter()
         self.process = subprocess.Popen([program], stdin=slave, stdout=slave, stderr=slave,
                                         cwd=cwd, start_new_session=True,
-                                        env={**os.environ, "TERM": term})
+                                        env={**os.environ, "TERM": term, **(env or {})})
         os.close(slave)
         self.output = b""
 
@@ -94,8 +96,8 @@ def pss_kib(pid):
     return 0
 
 
-def terminal_session(program, work, term_name="xterm"):
-    term = Pty(program, work, term_name)
+def terminal_session(program, work, term_name="xterm", env=None):
+    term = Pty(program, work, term_name, env)
     first = None
     while first is None:
         if term.read(5.0):
@@ -126,6 +128,7 @@ def terminal_session(program, work, term_name="xterm"):
     term.until(b"another report?")
     term.quiet()
     peak_kib = status_kib(pid, "VmHWM")
+    pss_after_report = pss_kib(pid)
     term.key(b"n")
     term.key(b"\r")
     term.process.wait(timeout=10)
@@ -140,6 +143,7 @@ def terminal_session(program, work, term_name="xterm"):
         "total_bytes": len(term.output),
         "full_redraws": updates * FULL_REDRAW,
         "peak_kib": peak_kib,
+        "pss_after_report_kib": pss_after_report,
         "status": term.process.returncode,
     }
 
@@ -210,12 +214,48 @@ def menu_pss(program, work):
     return pss
 
 
-def shipped_build(pss, printer, peer_pss):
+def printing_through_cups(program, printer, server, work):
+    """Sessions of the CUPS build printing one report each through a cupsd
+    of the bench's own (`server`, which needs root), or None."""
+    if not printer.startswith("cups") or not server or os.geteuid() != 0:
+        return None
+    queue = printer.partition(":")[2] or "dock"
+    with tempfile.TemporaryDirectory() as folder:
+        os.chmod(folder, 0o755)  # the server's backends run as the user lp
+        started = subprocess.Popen([server, os.path.join(folder, "cups"), queue], stdin=subprocess.PIPE,
+                                   stdout=subprocess.PIPE, text=True)
+        try:
+            socket = started.stdout.readline().strip()
+            if not socket:
+                sys.exit("the bench's print server did not start")
+            return medians([terminal_session(program, work, "xterm", {"CUPS_SERVER": socket})
+                            for _ in range(SESSIONS)])
+        finally:
+            started.stdin.close()
+            started.wait(timeout=30)
+
+
+def shipped_build(pss, printer, printing, t, peer):
     """The build the package ships (CUPS where libcups is found) at its menu,
-    next to the ncurses program's figure."""
-    print(f"the build the package ships (printer {printer}), median of {SESSIONS} sessions")
-    print(f"{'proportional memory at the menu (KiB, PSS)':<44} {pss:>10} {peer_pss:>10} {pss / peer_pss:>8.2f}")
-    print(f"memory at or below the ncurses program's: {'ok' if pss <= peer_pss else 'MISSED'}")
+    and as it prints where it can here, next to the ncurses program's and the
+    file build's figures."""
+    print(f"the build the package ships (printer {printer}), medians of {SESSIONS} sessions")
+    print(f"{'':<44} {'shipped':>10} {'ncurses':>10} {'ratio':>8} {'file build':>10}")
+    peer_pss = peer["pss_menu_kib"]
+    print(f"{'proportional memory at the menu (KiB, PSS)':<44} {pss:>10} {peer_pss:>10} {pss / peer_pss:>8.2f} "
+          f"{t['pss_menu_kib']:>10}")
+    if printing:
+        peak = printing["peak_kib"]
+        print(f"{'peak resident memory, one report (KiB)':<44} {peak:>10} {peer['peak_kib']:>10} "
+              f"{peak / peer['peak_kib']:>8.2f} {t['peak_kib']:>10}")
+        after = printing["pss_after_report_kib"]
+        print(f"{'proportional memory once it printed (KiB)':<44} {after:>10} {peer['pss_after_report_kib']:>10} "
+              f"{after / peer['pss_after_report_kib']:>8.2f} {t['pss_after_report_kib']:>10}")
+    else:
+        print("peak resident memory while printing: not measured (needs root for a cupsd of its own, "
+              "and a CUPS build)")
+    print(f"memory at the menu at or below the ncurses program's: {'ok' if pss <= peer_pss else 'MISSED'}")
+    return printing is None or printing["status"] == 0
 
 
 def without_erase_in_colour(t, peer, t_screen, peer_screen):
@@ -233,6 +273,7 @@ def main():
     peer_program = os.path.abspath(sys.argv[2])
     shipped = os.path.abspath(sys.argv[3]) if len(sys.argv) > 4 else None
     shipped_printer = sys.argv[4] if len(sys.argv) > 4 else None
+    print_server = os.path.abspath(sys.argv[5]) if len(sys.argv) > 5 else None
     with tempfile.TemporaryDirectory() as work:
         printer = os.path.join(work, "printer")
         open(printer, "w").close()
@@ -247,6 +288,7 @@ def main():
         open(printer, "w").close()
         p = piped_reports(program, work, 1000)
         shipped_pss = sorted(menu_pss(shipped, work) for _ in range(SESSIONS))[SESSIONS // 2] if shipped else None
+        shipped_printing = printing_through_cups(shipped, shipped_printer, print_server, work) if shipped else None
     def line(name, value, target, ok):
         print(f"{name:<44} {value:>14}   target {target:<22} {'ok' if ok else 'MISSED'}")
     print("qrv100 session in an 80 x 25 pseudo-terminal, one key every "
@@ -264,10 +306,9 @@ def main():
     line("resident memory after report 1000 (KiB)", p["rss_last_kib"], "flat: <= first + 64",
          p["rss_last_kib"] <= p["rss_first_kib"] + 64)
     side_by_side(t, peer)
-    if shipped:
-        shipped_build(shipped_pss, shipped_printer, peer["pss_menu_kib"])
+    shipped_ok = shipped_build(shipped_pss, shipped_printer, shipped_printing, t, peer) if shipped else True
     without_erase_in_colour(t, peer, t_screen, peer_screen)
-    ok = all(run["status"] == 0 for run in (t, p, peer, t_screen, peer_screen))
+    ok = shipped_ok and all(run["status"] == 0 for run in (t, p, peer, t_screen, peer_screen))
     if not ok:
         sys.exit("a run did not end with status 0")
 

@@ -61,11 +61,7 @@ class CupsPrinting : public ProgramTest {
     return {"/usr/bin/env", "CUPS_SERVER=" + server->socket(), to_queue_dock};
   }
   // Until the server has the job.
-  void await_the_job() const {
-    for (int wait = 0; wait < 200 && server->queued_jobs().empty(); ++wait)
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_NE(server->queued_jobs(), "") << "the server has the job";
-  }
+  void await_the_job() const { EXPECT_TRUE(server->await_a_job()) << "the server has the job"; }
   // Once the server has the job, it hangs.
   void freeze_the_server_with_its_job() const {
     await_the_job();
@@ -275,11 +271,7 @@ TEST_F(CupsPrinting, AServerThatHangsIsATimeoutAndItsJobIsNamed) {
   server->thaw();
   EXPECT_LT(waited, std::chrono::seconds(1 + 20 + 5 + 3)) << "the next look, the timeout, the cancel that cannot go out";
   EXPECT_EQ(result.exit_status, 1);
-  EXPECT_TRUE(std::regex_search(result.output,
-                                std::regex("\r\nDevice timeout in module QRV100   at address [0-9A-F:]{9}\r\n"
-                                           "Report saved to /[^\r]*\r\n"
-                                           "Job dock-1 may still print: check the queue before printing the saved "
-                                           "report\r\n$")))
+  EXPECT_TRUE(ends_in_a_timeout_naming_the_job(result.output, "dock-1"))
       << result.output;
   EXPECT_EQ(saved_reports(work).size(), 1u);
   EXPECT_NE(server->queued_jobs().find("dock-1"), std::string::npos) << "the note is true";

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <regex>
 #include <stdexcept>
 #include <thread>
 
@@ -99,6 +100,19 @@ void CupsServer::write_configuration(const Settings& settings) const {
 
 std::string CupsServer::run(const std::string& command) const {
   return command_output("CUPS_SERVER=" + shell_quote(socket()) + " sh -c " + shell_quote(command) + " 2>&1");
+}
+
+bool CupsServer::await_a_job() const {
+  for (int wait = 0; wait < 200 && queued_jobs().empty(); ++wait)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  return !queued_jobs().empty();
+}
+
+bool ends_in_a_timeout_naming_the_job(const std::string& output, const std::string& job) {
+  return std::regex_search(output, std::regex("\r\nDevice timeout in module QRV100   at address [0-9A-F:]{9}\r\n"
+                                              "Report saved to /[^\r]*\r\n"
+                                              "Job " + job + " may still print: check the queue before printing "
+                                              "the saved report\r\n$"));
 }
 
 void CupsServer::add_raw_queue(const std::string& name, int port) const {

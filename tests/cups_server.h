@@ -42,6 +42,8 @@ class CupsServer {
   void thaw() const;
   // The jobs still queued ("lpstat -o").
   std::string queued_jobs() const { return run("lpstat -o"); }
+  // Until the server has a job; false after 10 s.
+  bool await_a_job() const;
 
  private:
   void write_configuration(const Settings& settings) const;
@@ -49,5 +51,10 @@ class CupsServer {
   std::filesystem::path folder_;
   pid_t daemon_ = -1;
 };
+
+// Whether a run's output ends with a timeout, the report saved, and the job
+// the server may still print named, as when the server could not be reached
+// to cancel it.
+bool ends_in_a_timeout_naming_the_job(const std::string& output, const std::string& job);
 
 }  // namespace qrv::testing

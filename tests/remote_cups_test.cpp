@@ -1,0 +1,109 @@
+// The program printing through a print server on another host, reached
+// over IPP on TCP, as at a warehouse. The test's process becomes the
+// server's host: a network namespace of its own holds the cupsd and its
+// printer; each dock runs in a second namespace, joined to the first by a
+// virtual Ethernet link. Nothing of the machine's network is touched.
+#include <sched.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <thread>
+
+#include "tests/cups_server.h"
+#include "tests/printer_listener.h"
+#include "tests/program_fixture.h"
+#include "tests/scratch.h"
+#include "tests/tmux_session.h"
+
+namespace qrv::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string to_queue_dock = CUPS_DOCK_BINARY;  // PRINTER_DEVICE=cups:dock
+const std::string server_address = "10.77.0.1";
+const std::string server_port = "8631";
+
+std::string network_namespace(pid_t pid) {
+  return fs::read_symlink("/proc/" + (pid == 0 ? std::string("self") : std::to_string(pid)) + "/ns/net");
+}
+
+class RemoteCupsServer : public ProgramTest {
+ protected:
+  void SetUp() override {
+    ProgramTest::SetUp();
+    if (geteuid() != 0) GTEST_SKIP() << "network namespaces and a cupsd of the test's own need root";
+    ASSERT_EQ(unshare(CLONE_NEWNET), 0) << "the server's host";
+    ASSERT_EQ(command_output("ip link set lo up && ip link add qrv-server type veth peer name qrv-dock && "
+                             "ip addr add " + server_address + "/24 dev qrv-server && "
+                             "ip link set qrv-server up 2>&1"),
+              "");
+    server.emplace(work / "cups", CupsServer::Settings{.server = "Listen " + server_address + ":" + server_port + "\n",
+                                                       .files = ""});
+  }
+  void TearDown() override {
+    if (HasFailure() && server) std::cerr << read_file(work / "cups/log/error_log");
+    server.reset();
+    ProgramTest::TearDown();
+  }
+
+  // The dock: the program in a network namespace of its own, given the
+  // link's other end once it is there.
+  std::unique_ptr<RunningProgram> start_the_dock(const std::string& input) const {
+    const std::string in_the_dock =
+        "until ip link show qrv-dock >/dev/null 2>&1; do sleep 0.02; done && "
+        "ip link set lo up && ip addr add 10.77.0.2/24 dev qrv-dock && ip link set qrv-dock up && "
+        "exec env CUPS_SERVER=" + server_address + ":" + server_port + " " + shell_quote(to_queue_dock);
+    auto dock = std::make_unique<RunningProgram>(std::vector<std::string>{"/usr/bin/unshare", "--net", "sh", "-c",
+                                                                          in_the_dock},
+                                                 input, work.string());
+    for (int wait = 0; wait < 200 && network_namespace(dock->pid()) == network_namespace(0); ++wait)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(command_output("ip link set qrv-dock netns " + std::to_string(dock->pid()) + " 2>&1"), "");
+    return dock;
+  }
+  // Until the server has the job.
+  void await_the_job() const { EXPECT_TRUE(server->await_a_job()) << "the server has the job"; }
+
+  std::optional<CupsServer> server;
+};
+
+TEST_F(RemoteCupsServer, EachReportPrintsOnceOverTheNetwork) {
+  PrinterListener printer_at;
+  server->add_raw_queue("dock", printer_at.port());
+  const ProcessResult result = start_the_dock(one_report("y") + one_report("n"))->finish();
+  EXPECT_EQ(result.exit_status, 0) << result.output;
+  ASSERT_TRUE(printer_at.await_jobs(2));
+  EXPECT_EQ(printer_at.jobs().size(), 2u);
+  for (const std::string& job : printer_at.jobs())
+    EXPECT_EQ(without_times(job), without_times(device_file_print(one_report("n")))) << "one job a report";
+  EXPECT_TRUE(saved_reports(work).empty());
+}
+
+// The server's host drops off the network while its job waits: the dock's
+// questions find no host, the wait ends with the timeout, the report is
+// saved, and the job, which the server still holds, is named.
+TEST_F(RemoteCupsServer, AServerHostThatDropsOffIsATimeoutAndItsJobIsNamed) {
+  PrinterListener printer_at(PrinterListener::Mode::stall);
+  server->add_raw_queue("dock", printer_at.port());
+  auto dock = start_the_dock(one_report("n"));
+  await_the_job();
+  ASSERT_EQ(command_output("ip link set qrv-server down 2>&1"), "");
+  const auto dropped = std::chrono::steady_clock::now();
+  const ProcessResult result = dock->finish(std::chrono::seconds(60));
+  EXPECT_LT(std::chrono::steady_clock::now() - dropped, std::chrono::seconds(1 + 20 + 5 + 3))
+      << "the next look, the timeout, the cancel that cannot go out";
+  EXPECT_EQ(result.exit_status, 1);
+  EXPECT_TRUE(ends_in_a_timeout_naming_the_job(result.output, "dock-1"))
+      << result.output;
+  const auto saved = saved_reports(work);
+  ASSERT_EQ(saved.size(), 1u);
+  EXPECT_EQ(without_times(read_file(saved[0])), without_times(device_file_print(one_report("n"))));
+  EXPECT_NE(server->queued_jobs().find("dock-1"), std::string::npos) << "the note is true";
+}
+
+}  // namespace
+}  // namespace qrv::testing

@@ -33,7 +33,8 @@ struct PortMaker {
 }  // namespace
 
 std::unique_ptr<PrinterPort> printer_port_for(std::string_view setting, const PrinterNeeds& needs) {
-  return std::visit(PortMaker{needs}, printer_address(setting));
+  const std::optional<PrinterAddress> address = printer_address(setting);
+  return address ? std::visit(PortMaker{needs}, *address) : nullptr;  // the build refuses such a setting
 }
 
 }  // namespace qrv

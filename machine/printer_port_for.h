@@ -20,6 +20,7 @@ struct PrinterNeeds {
   EndRequests& end_requests;
 };
 
+// Nothing for a setting the build refuses, or one for another program's printer.
 std::unique_ptr<PrinterPort> printer_port_for(std::string_view setting, const PrinterNeeds& needs);
 
 }  // namespace qrv

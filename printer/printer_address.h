@@ -1,7 +1,9 @@
 // Where the printer is, as the build setting names it: a device file, a
-// CUPS destination, or a raw network printer.
+// CUPS destination, or a raw network printer. The build reads the setting
+// the same way (cmake/printer_setting.cmake); a test holds the two together.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -30,7 +32,8 @@ struct NetworkPrinter {
 
 using PrinterAddress = std::variant<DeviceFile, CupsDestination, NetworkPrinter>;
 
-// Anything that is not "cups", "cups:NAME" or "socket://..." is a path.
-PrinterAddress printer_address(std::string_view setting);
+// Anything that is not "cups", "cups:NAME" or "socket://..." is a path;
+// nothing for an empty setting or a network printer not in the form above.
+std::optional<PrinterAddress> printer_address(std::string_view setting);
 
 }  // namespace qrv

@@ -8,8 +8,8 @@
 
 #include "printer/printer_port.h"
 #include "printer/printer_system.h"
-#include "services/end_requests.h"
-#include "services/monotonic_clock.h"
+#include "devices/end_requests.h"
+#include "devices/monotonic_clock.h"
 
 namespace qrv {
 

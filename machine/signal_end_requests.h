@@ -2,7 +2,7 @@
 // a process to end (SIGTERM, SIGHUP, ...), held while a report prints.
 #pragma once
 
-#include "services/end_requests.h"
+#include "devices/end_requests.h"
 #include "signals/run_signals.h"
 
 namespace qrv {

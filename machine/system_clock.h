@@ -1,7 +1,7 @@
 // The machine's clock in the local time zone.
 #pragma once
 
-#include "services/local_clock.h"
+#include "devices/local_clock.h"
 
 namespace qrv {
 

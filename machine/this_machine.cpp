@@ -15,11 +15,12 @@
 #include "machine/build_settings.h"
 #include "machine/printer_port_for.h"
 #include "machine/signal_end_requests.h"
+#include "machine/steady_clock.h"
 #include "machine/system_clock.h"
 #include "printer/posix_printer_system.h"
 #include "printer/printer_channel.h"
 #include "printer/report_file.h"
-#include "services/play_run.h"
+#include "run/play_run.h"
 #include "signals/break_requests.h"
 #include "signals/run_signals.h"
 #include "sound/chosen_tone_player.h"
@@ -114,7 +115,7 @@ int run_on_this_machine(void (*workflow)()) {
                          ? static_cast<LineInput&>(keyboard.emplace(*terminal, codec, description.csi_p_is_break,
                                                                     breaks, steady_clock))
                          : lines.emplace(standard_input, codec, breaks);
-  ChosenTonePlayer tones(keyboard_is_terminal ? STDIN_FILENO : screen_is_terminal ? STDOUT_FILENO : -1);
+  ChosenTonePlayer tones(keyboard_is_terminal ? STDIN_FILENO : screen_is_terminal ? STDOUT_FILENO : -1, steady_clock);
   KeyWait* closing_key = keyboard_is_terminal && screen_is_terminal ? &*keyboard : nullptr;
   RunConsole console(screen, input, tones, closing_key);
 

@@ -11,8 +11,8 @@
 
 #include "printer/printer_errors.h"
 #include "printer/printer_port.h"
-#include "services/end_requests.h"
-#include "services/monotonic_clock.h"
+#include "devices/end_requests.h"
+#include "devices/monotonic_clock.h"
 
 struct _http_s;  // libcups' http_t
 

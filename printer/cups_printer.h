@@ -14,7 +14,7 @@
 #include "printer/cups_states.h"
 #include "printer/printer_port.h"
 #include "printer/printer_wait.h"
-#include "services/cp437_codec.h"
+#include "charset/cp437_codec.h"
 
 struct _http_s;  // libcups' http_t
 struct _ipp_s;   // libcups' ipp_t

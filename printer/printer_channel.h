@@ -12,8 +12,8 @@
 #include "printer/printer_port.h"
 #include "printer/report_file.h"
 #include "services/call_site.h"
-#include "services/end_requests.h"
-#include "services/report_printer.h"
+#include "devices/end_requests.h"
+#include "devices/report_printer.h"
 
 namespace qrv {
 

@@ -4,8 +4,8 @@
 
 #include <chrono>
 
-#include "services/end_requests.h"
-#include "services/monotonic_clock.h"
+#include "devices/end_requests.h"
+#include "devices/monotonic_clock.h"
 
 namespace qrv {
 

@@ -5,7 +5,7 @@
 #include <variant>
 #include <vector>
 
-#include "services/local_clock.h"
+#include "devices/local_clock.h"
 
 namespace qrv {
 

@@ -1,4 +1,4 @@
-// The printer channel and the endings of a run.
+// The printer channel: the report's items.
 #pragma once
 
 #include "services/call_site.h"
@@ -9,9 +9,5 @@ namespace qrv {
 // One item to the printer; printer_line then sends CR LF.
 void printer_text(const Text& text, CallSite site = CallSite::here());
 void printer_line(const Text& text = {}, CallSite site = CallSite::here());
-
-// Quit: the printer closed, the cursor back at the print position, the
-// screen left as it is, exit status 0.
-[[noreturn]] void end_run();
 
 }  // namespace qrv

@@ -10,9 +10,9 @@
 #include <thread>
 #include <vector>
 
-#include "services/monotonic_clock.h"
+#include "devices/monotonic_clock.h"
 #include "sound/alsa_library.h"
-#include "services/tones.h"
+#include "devices/tones.h"
 #include "sound/tone_schedule.h"
 
 namespace qrv {

@@ -5,22 +5,22 @@
 
 #include <memory>
 
-#include "services/monotonic_clock.h"
-#include "services/tones.h"
+#include "devices/monotonic_clock.h"
+#include "devices/tones.h"
 
 namespace qrv {
 
 class ChosenTonePlayer final : public TonePlayer {
  public:
   // `console_fd`: the run's terminal, or -1.
-  explicit ChosenTonePlayer(int console_fd) : console_fd_(console_fd) {}
+  ChosenTonePlayer(int console_fd, MonotonicClock& clock) : console_fd_(console_fd), clock_(clock) {}
   void play(std::string_view notes) override;
 
  private:
   std::unique_ptr<TonePlayer> choose();
 
   int console_fd_;
-  SteadyClock clock_;
+  MonotonicClock& clock_;
   std::unique_ptr<TonePlayer> player_;
 };
 

@@ -2,8 +2,8 @@
 // so no thread to sound the rest.
 #pragma once
 
-#include "services/monotonic_clock.h"
-#include "services/tones.h"
+#include "devices/monotonic_clock.h"
+#include "devices/tones.h"
 
 namespace qrv {
 

@@ -8,8 +8,8 @@
 #include <thread>
 #include <vector>
 
-#include "services/monotonic_clock.h"
-#include "services/tones.h"
+#include "devices/monotonic_clock.h"
+#include "devices/tones.h"
 #include "sound/speaker.h"
 #include "sound/tone_schedule.h"
 

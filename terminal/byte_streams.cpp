@@ -5,7 +5,7 @@
 
 #include <cerrno>
 
-#include "services/run_outcomes.h"
+#include "devices/run_outcomes.h"
 
 namespace qrv {
 

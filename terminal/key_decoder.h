@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "services/cp437_codec.h"
-#include "services/monotonic_clock.h"
+#include "charset/cp437_codec.h"
+#include "devices/monotonic_clock.h"
 #include "terminal/keys.h"
 
 namespace qrv {

@@ -1,6 +1,6 @@
 #include "terminal/line_reader.h"
 
-#include "services/run_outcomes.h"
+#include "devices/run_outcomes.h"
 
 namespace qrv {
 

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "services/cp437_codec.h"
-#include "services/line_input.h"
+#include "charset/cp437_codec.h"
+#include "devices/line_input.h"
 #include "signals/break_requests.h"
 #include "terminal/byte_streams.h"
 

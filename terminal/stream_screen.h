@@ -5,8 +5,8 @@
 
 #include <optional>
 
-#include "services/cp437_codec.h"
-#include "services/screen.h"
+#include "charset/cp437_codec.h"
+#include "devices/screen.h"
 #include "terminal/byte_streams.h"
 #include "terminal/typed_echo.h"
 

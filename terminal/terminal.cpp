@@ -10,7 +10,7 @@
 #include <csignal>
 #include <cstring>
 
-#include "services/run_outcomes.h"
+#include "devices/run_outcomes.h"
 #include "signals/run_signals.h"
 #include "terminal/byte_streams.h"
 

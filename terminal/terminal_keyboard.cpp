@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "services/run_outcomes.h"
+#include "devices/run_outcomes.h"
 #include "terminal/line_editor.h"
 
 namespace qrv {

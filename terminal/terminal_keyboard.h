@@ -3,9 +3,9 @@
 
 #include <deque>
 
-#include "services/cp437_codec.h"
-#include "services/line_input.h"
-#include "services/monotonic_clock.h"
+#include "charset/cp437_codec.h"
+#include "devices/line_input.h"
+#include "devices/monotonic_clock.h"
 #include "signals/break_requests.h"
 #include "terminal/key_decoder.h"
 #include "terminal/terminal.h"

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "services/cp437_codec.h"
+#include "charset/cp437_codec.h"
 #include "terminal/screen_model.h"
 
 namespace qrv {

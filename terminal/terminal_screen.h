@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "services/cp437_codec.h"
-#include "services/screen.h"
+#include "charset/cp437_codec.h"
+#include "devices/screen.h"
 #include "terminal/screen_model.h"
 #include "terminal/terminal.h"
 #include "terminal/terminal_renderer.h"

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <string>
 
-#include "services/cp437_codec.h"
+#include "charset/cp437_codec.h"
 #include "services/text.h"
 
 namespace qrv {

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "services/cp437_codec.h"
+#include "charset/cp437_codec.h"
 #include "terminal/screen_model.h"
 
 namespace qrv::testing {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "machine/system_clock.h"
-#include "services/local_clock.h"
+#include "devices/local_clock.h"
 
 namespace qrv {
 namespace {

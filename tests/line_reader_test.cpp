@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "services/run_outcomes.h"
+#include "devices/run_outcomes.h"
 #include "terminal/line_reader.h"
 #include "terminal/stream_screen.h"
 #include "tests/run_harness.h"

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "printer/printer_channel.h"
-#include "services/run_outcomes.h"
+#include "devices/run_outcomes.h"
 #include "tests/run_harness.h"
 
 namespace qrv::testing {

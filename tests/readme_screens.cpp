@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "printer/printer_channel.h"
-#include "services/play_run.h"
-#include "services/run_console.h"
+#include "run/play_run.h"
+#include "run/run_console.h"
 #include "terminal/line_reader.h"
 #include "terminal/terminal.h"
 #include "terminal/terminal_screen.h"

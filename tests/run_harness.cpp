@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "printer/printer_channel.h"
-#include "services/cp437_codec.h"
-#include "services/play_run.h"
-#include "services/run_console.h"
+#include "charset/cp437_codec.h"
+#include "run/play_run.h"
+#include "run/run_console.h"
 #include "terminal/line_reader.h"
 #include "terminal/stream_screen.h"
 #include "workflow/workflow.h"

@@ -10,9 +10,9 @@
 #include "printer/printer_errors.h"
 #include "printer/printer_port.h"
 #include "printer/report_file.h"
-#include "services/end_requests.h"
-#include "services/local_clock.h"
-#include "services/tones.h"
+#include "devices/end_requests.h"
+#include "devices/local_clock.h"
+#include "devices/tones.h"
 #include "signals/break_requests.h"
 #include "terminal/byte_streams.h"
 

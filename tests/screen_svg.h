@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "services/cp437_codec.h"
+#include "charset/cp437_codec.h"
 #include "terminal/screen_model.h"
 
 namespace qrv::testing {

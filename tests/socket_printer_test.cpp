@@ -4,6 +4,7 @@
 
 #include <thread>
 
+#include "machine/steady_clock.h"
 #include "printer/printer_errors.h"
 #include "printer/printer_port.h"
 #include "printer/socket_printer.h"

@@ -11,9 +11,10 @@
 #include <regex>
 #include <thread>
 
+#include "machine/steady_clock.h"
 #include "printer/printer_channel.h"
-#include "services/play_run.h"
-#include "services/run_console.h"
+#include "run/play_run.h"
+#include "run/run_console.h"
 #include "terminal/cursor_color.h"
 #include "terminal/terminal.h"
 #include "terminal/terminal_keyboard.h"

@@ -1,6 +1,7 @@
 // Whole runs played in-process: what the clerk sees and what the printer gets.
 #include <gtest/gtest.h>
 
+#include "services/endings.h"
 #include "services/printer.h"
 #include "tests/run_harness.h"
 

@@ -1,5 +1,5 @@
 #include "services/console.h"
-#include "services/printer.h"
+#include "services/endings.h"
 #include "workflow/maker_address.h"
 #include "workflow/workflow.h"
 

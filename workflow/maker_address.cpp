@@ -1,7 +1,7 @@
 // The address lines as the build set them (QRV_MAKER_ADDRESS_1 and _2).
 #include "workflow/maker_address.h"
 
-#include "services/cp437_codec.h"
+#include "charset/cp437_codec.h"
 
 namespace qrv {
 

@@ -3,8 +3,8 @@
 // status.
 #pragma once
 
-#include "services/run_outcomes.h"
-#include "services/run_services.h"
+#include "devices/run_outcomes.h"
+#include "run/run_services.h"
 
 namespace qrv {
 

@@ -1,4 +1,4 @@
-#include "services/cp437_codec.h"
+#include "charset/cp437_codec.h"
 
 #include <iconv.h>
 #include <langinfo.h>

@@ -1,7 +1,7 @@
 #include "services/printer.h"
 
-#include "services/run_outcomes.h"
-#include "services/run_services.h"
+#include "devices/run_outcomes.h"
+#include "run/run_services.h"
 
 namespace qrv {
 
@@ -24,10 +24,5 @@ void print_item(const Text& text, bool end_line, CallSite site) {
 void printer_text(const Text& text, CallSite site) { print_item(text, false, site); }
 
 void printer_line(const Text& text, CallSite site) { print_item(text, true, site); }
-
-void end_run() {
-  end_printed_report();
-  throw EndOfRun{};
-}
 
 }  // namespace qrv

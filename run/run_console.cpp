@@ -1,4 +1,4 @@
-#include "services/run_console.h"
+#include "run/run_console.h"
 
 #include <chrono>
 #include <thread>

@@ -1,4 +1,4 @@
-#include "services/play_run.h"
+#include "run/play_run.h"
 
 #include <optional>
 

@@ -1,4 +1,4 @@
-#include "services/local_clock.h"
+#include "devices/local_clock.h"
 
 #include <cstdio>
 

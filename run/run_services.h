@@ -1,10 +1,10 @@
 // The services of one run, reached by the workflow's service calls.
 #pragma once
 
-#include "services/local_clock.h"
-#include "services/report_printer.h"
-#include "services/run_console.h"
-#include "services/run_outcomes.h"
+#include "devices/local_clock.h"
+#include "devices/report_printer.h"
+#include "run/run_console.h"
+#include "devices/run_outcomes.h"
 
 namespace qrv {
 

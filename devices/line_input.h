@@ -1,7 +1,7 @@
 // The input side of the console: where typed lines come from.
 #pragma once
 
-#include "services/screen.h"
+#include "devices/screen.h"
 #include "services/text.h"
 
 namespace qrv {

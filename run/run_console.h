@@ -5,9 +5,9 @@
 
 #include <string_view>
 
-#include "services/line_input.h"
-#include "services/screen.h"
-#include "services/tones.h"
+#include "devices/line_input.h"
+#include "devices/screen.h"
+#include "devices/tones.h"
 
 namespace qrv {
 

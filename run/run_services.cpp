@@ -1,4 +1,4 @@
-#include "services/run_services.h"
+#include "run/run_services.h"
 
 #include <cassert>
 

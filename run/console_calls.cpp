@@ -1,7 +1,7 @@
 #include "services/console.h"
 
-#include "services/run_outcomes.h"
-#include "services/run_services.h"
+#include "devices/run_outcomes.h"
+#include "run/run_services.h"
 
 namespace qrv {
 

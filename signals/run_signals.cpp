@@ -6,6 +6,7 @@
 #include <csignal>
 
 #include "signals/break_requests.h"
+#include "signals/signal_handler.h"
 
 namespace qrv {
 
@@ -50,24 +51,16 @@ void on_request(int signal_number) {
   wake_from_signal();
 }
 
-void install(int signal_number, void (*handler)(int), int flags) {
-  struct sigaction action {};
-  sigemptyset(&action.sa_mask);
-  action.sa_handler = handler;
-  action.sa_flags = flags;
-  sigaction(signal_number, &action, nullptr);
-}
-
 }  // namespace
 
 void install_run_signals() {
   if (wake_pipe[0] < 0 && pipe2(wake_pipe, O_NONBLOCK | O_CLOEXEC) != 0) wake_pipe[0] = wake_pipe[1] = -1;
-  install(SIGINT, on_interrupt, 0);  // no restart: a blocked read of input returns to see the break
+  install_signal_handler(SIGINT, on_interrupt, 0);  // no restart: a blocked read of input returns to see the break
   std::signal(SIGXFSZ, SIG_IGN);
-  for (const int signal_number : crash_signals) install(signal_number, on_crash, SA_RESTART);
-  for (const int signal_number : request_signals) install(signal_number, on_request, SA_RESTART);
+  for (const int signal_number : crash_signals) install_signal_handler(signal_number, on_crash, SA_RESTART);
+  for (const int signal_number : request_signals) install_signal_handler(signal_number, on_request, SA_RESTART);
   for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number)
-    install(signal_number, on_request, SA_RESTART);
+    install_signal_handler(signal_number, on_request, SA_RESTART);
 }
 
 void set_signal_cleanup(CleanupSlot slot, void (*cleanup)()) {

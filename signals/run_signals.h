@@ -1,5 +1,6 @@
 // The run's signals: the break key sent from outside (SIGINT), the signals
-// that end a process, and a wake-up for whoever waits for a key.
+// that end a process, and a wake-up for whoever waits for a key. The
+// terminal's own (SIGTSTP, SIGCONT, SIGWINCH) are in terminal_signals.h.
 #pragma once
 
 namespace qrv {

@@ -12,6 +12,7 @@
 
 #include "devices/run_outcomes.h"
 #include "signals/run_signals.h"
+#include "signals/terminal_signals.h"
 #include "terminal/byte_streams.h"
 
 namespace qrv {
@@ -48,26 +49,10 @@ void enter_terminal() {
   shared.changed = 1;
 }
 
-void on_stop(int);
-
-void install(int signal_number, void (*handler)(int)) {
-  struct sigaction action {};
-  action.sa_handler = handler;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
-  sigaction(signal_number, &action, nullptr);
-}
-
 void on_stop(int) {
   const bool was_changed = shared.changed;
   run_signal_cleanups();  // the speaker silent and the terminal the shell's while stopped
-  std::signal(SIGTSTP, SIG_DFL);
-  raise(SIGTSTP);
-  sigset_t stop;
-  sigemptyset(&stop);
-  sigaddset(&stop, SIGTSTP);
-  sigprocmask(SIG_UNBLOCK, &stop, nullptr);  // stops here until continued
-  install(SIGTSTP, on_stop);
+  stop_until_continued(on_stop);
   if (was_changed) enter_terminal();
   shared.redraw = 1;
   wake_from_signal();
@@ -104,9 +89,7 @@ Terminal::Terminal(int keyboard_fd, int screen_fd) : keyboard_fd_(keyboard_fd), 
     shared.mode_fd = -1;
   }
   set_signal_cleanup(CleanupSlot::terminal, leave_terminal);
-  install(SIGTSTP, on_stop);
-  install(SIGCONT, on_continue);
-  install(SIGWINCH, on_resize);
+  install_terminal_signals({.stop = on_stop, .resume = on_continue, .resize = on_resize});
 }
 
 Terminal::~Terminal() { restore(); }
@@ -145,9 +128,7 @@ void Terminal::restore() {
   if (gone_) shared.give_back_length = 0;
   leave_terminal();
   set_signal_cleanup(CleanupSlot::terminal, nullptr);
-  std::signal(SIGTSTP, SIG_DFL);
-  std::signal(SIGCONT, SIG_DFL);
-  std::signal(SIGWINCH, SIG_DFL);
+  remove_terminal_signals();
 }
 
 TerminalSize Terminal::size() const {

@@ -15,9 +15,9 @@ class LineInput {
 };
 
 // The keyboard of a console, for the closing prompt.
-class KeyWait {
+class ClosingKeyWait {
  public:
-  virtual ~KeyWait() = default;
+  virtual ~ClosingKeyWait() = default;
   // Throws away what was typed ahead, then waits for one key (not echoed),
   // with `screen` drawn anew whenever the device asks for it.
   virtual void await_any_key(Screen& screen) = 0;

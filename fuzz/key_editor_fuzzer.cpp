@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                             : decoder.feed(std::string_view(reinterpret_cast<const char*>(data + i), 1), now);
     for (const qrv::Key& key : keys) {
       const auto outcome = editor.apply(key);
-      if (outcome == qrv::EditOutcome::done || outcome == qrv::EditOutcome::broken) {
+      if (outcome == qrv::EditOutcome::done || outcome == qrv::EditOutcome::break_key) {
         screen.end_edit(editor.text(), editor.cursor());
         check(editor, screen);
         screen.print_line("");

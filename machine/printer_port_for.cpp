@@ -1,7 +1,7 @@
 #include "machine/printer_port_for.h"
 
 #include "printer/printer_address.h"
-#include "printer/printer_device.h"
+#include "printer/device_file_printer.h"
 #include "printer/socket_printer.h"
 #ifdef QRV_PRINTS_THROUGH_CUPS
 #include "printer/cups_printer.h"
@@ -15,7 +15,7 @@ struct PortMaker {
   const PrinterNeeds& needs;
 
   std::unique_ptr<PrinterPort> operator()(const DeviceFile& device) const {
-    return std::make_unique<PrinterDevice>(device.path, needs.timeout, needs.system, needs.clock,
+    return std::make_unique<DeviceFilePrinter>(device.path, needs.timeout, needs.system, needs.clock,
                                            needs.end_requests);
   }
   std::unique_ptr<PrinterPort> operator()(const NetworkPrinter& printer) const {

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "printer/printer_port.h"
-#include "printer/printer_system.h"
+#include "printer/device_file_calls.h"
 #include "devices/end_requests.h"
 #include "devices/monotonic_clock.h"
 
@@ -15,7 +15,7 @@ namespace qrv {
 
 struct PrinterNeeds {
   std::chrono::seconds timeout;
-  PrinterSystem& system;
+  DeviceFileCalls& system;
   MonotonicClock& clock;
   EndRequests& end_requests;
 };

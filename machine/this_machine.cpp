@@ -17,7 +17,7 @@
 #include "machine/signal_end_requests.h"
 #include "machine/steady_clock.h"
 #include "machine/system_clock.h"
-#include "printer/posix_printer_system.h"
+#include "printer/posix_device_file_calls.h"
 #include "printer/printer_channel.h"
 #include "printer/report_file.h"
 #include "run/play_run.h"
@@ -116,14 +116,14 @@ int run_on_this_machine(void (*workflow)()) {
                                                                     breaks, steady_clock))
                          : lines.emplace(standard_input, codec, breaks);
   ChosenTonePlayer tones(keyboard_is_terminal ? STDIN_FILENO : screen_is_terminal ? STDOUT_FILENO : -1, steady_clock);
-  KeyWait* closing_key = keyboard_is_terminal && screen_is_terminal ? &*keyboard : nullptr;
+  ClosingKeyWait* closing_key = keyboard_is_terminal && screen_is_terminal ? &*keyboard : nullptr;
   RunConsole console(screen, input, tones, closing_key);
 
   SignalEndRequests end_requests;
-  PosixPrinterSystem printer_system;
+  PosixDeviceFileCalls device_file_calls;
   const std::unique_ptr<PrinterPort> port =
       printer_port_for(build_settings().printer_device,
-                       PrinterNeeds{build_settings().printer_timeout, printer_system, steady_clock, end_requests});
+                       PrinterNeeds{build_settings().printer_timeout, device_file_calls, steady_clock, end_requests});
   ReportFile saver(clock, report_folders());
   PrinterChannel printer(*port, saver, end_requests);
 

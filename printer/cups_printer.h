@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-#include "printer/cups_states.h"
+#include "printer/ipp_states.h"
 #include "printer/printer_port.h"
 #include "printer/printer_wait.h"
 #include "charset/cp437_codec.h"

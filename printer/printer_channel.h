@@ -2,6 +2,17 @@
 // rule, each sent at once. A failure, or a request to end the run, stops
 // the sending; the run ends once the report being printed is complete, so
 // that the whole report can be kept in a file.
+//
+// The ladder from the workflow to the paper: printer_text and printer_line
+// (services/printer.h) reach the run's ReportPrinter (devices/), which is
+// this channel; the channel sends the bytes to one PrinterPort, chosen by
+// the build's setting (machine/printer_port_for.cpp): a DeviceFilePrinter
+// (a device file, through DeviceFileCalls), a SocketPrinter (a network
+// printer) or a CupsPrinter (a CUPS job, each report its own). A port that
+// fails leaves the report to the ReportFile. The interfaces with one
+// implementation in the program (ReportPrinter, DeviceFileCalls) are where
+// the tests put their own: a printer that notes what it got, a device file
+// whose system calls fail as a real one's do.
 #pragma once
 
 #include <optional>

@@ -7,13 +7,13 @@
 
 #include "devices/line_input.h"
 #include "devices/screen.h"
-#include "devices/tones.h"
+#include "devices/tone_player.h"
 
 namespace qrv {
 
 class RunConsole {
  public:
-  RunConsole(Screen& screen, LineInput& input, TonePlayer& tones, KeyWait* closing_key)
+  RunConsole(Screen& screen, LineInput& input, TonePlayer& tones, ClosingKeyWait* closing_key)
       : screen_(screen), input_(input), tones_(tones), closing_key_(closing_key) {}
 
   void clear_screen() { screen_.clear(); }
@@ -35,7 +35,7 @@ class RunConsole {
   Screen& screen_;
   LineInput& input_;
   TonePlayer& tones_;
-  KeyWait* closing_key_;
+  ClosingKeyWait* closing_key_;
 };
 
 }  // namespace qrv

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "devices/monotonic_clock.h"
-#include "devices/tones.h"
+#include "devices/tone_player.h"
 
 namespace qrv {
 

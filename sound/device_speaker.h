@@ -2,7 +2,7 @@
 // a virtual console's speaker. Silenced also when a signal ends the run.
 #pragma once
 
-#include "sound/speaker.h"
+#include "sound/switched_speaker.h"
 
 namespace qrv {
 

@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "sound/speaker.h"
+#include "sound/switched_speaker.h"
 
 namespace qrv {
 

@@ -62,7 +62,7 @@ EditOutcome LineEditor::apply(const Key& key) {
     case KeyKind::enter:
       return EditOutcome::done;
     case KeyKind::break_key:
-      return EditOutcome::broken;
+      return EditOutcome::break_key;
     case KeyKind::suspend:
       break;  // the keyboard handles it; the line is unchanged
   }

@@ -9,7 +9,7 @@
 
 namespace qrv {
 
-enum class EditOutcome { editing, refused, done, broken };
+enum class EditOutcome { editing, refused, done, break_key };
 
 class LineEditor {
  public:

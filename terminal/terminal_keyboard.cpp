@@ -68,7 +68,7 @@ Text TerminalKeyboard::read_value(Screen& screen) {
       case EditOutcome::done:
         screen.end_edit(editor.text(), editor.cursor());
         return editor.text();
-      case EditOutcome::broken:
+      case EditOutcome::break_key:
         keys_.clear();
         terminal_.discard_typeahead();
         screen.end_edit(editor.text(), editor.text().size());

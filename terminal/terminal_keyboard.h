@@ -12,7 +12,7 @@
 
 namespace qrv {
 
-class TerminalKeyboard final : public LineInput, public KeyWait {
+class TerminalKeyboard final : public LineInput, public ClosingKeyWait {
  public:
   // With `csi_p_is_break`, ESC [ P is a break key too (the Linux console's
   // Ctrl-Break).

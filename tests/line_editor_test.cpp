@@ -88,7 +88,7 @@ TEST(LineEditor, TabThatWouldPass255IsRefusedWhole) {
 TEST(LineEditor, EnterAndBreakEndTheLine) {
   LineEditor editor;
   EXPECT_EQ(editor.apply(k(KeyKind::enter)), EditOutcome::done);
-  EXPECT_EQ(editor.apply(k(KeyKind::break_key)), EditOutcome::broken);
+  EXPECT_EQ(editor.apply(k(KeyKind::break_key)), EditOutcome::break_key);
 }
 
 TEST(LineEditor, EditingInsideAWrappedValueRedrawsTheRestOfIt) {

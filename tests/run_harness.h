@@ -12,7 +12,7 @@
 #include "printer/report_file.h"
 #include "devices/end_requests.h"
 #include "devices/local_clock.h"
-#include "devices/tones.h"
+#include "devices/tone_player.h"
 #include "signals/break_requests.h"
 #include "terminal/byte_streams.h"
 

@@ -15,11 +15,11 @@
 #include <thread>
 
 #include "sound/console_speaker.h"
-#include "sound/silent_tones.h"
-#include "sound/timed_tones.h"
+#include "sound/silent_tone_player.h"
+#include "sound/timed_tone_player.h"
 #include "tests/scratch.h"
 #ifdef QRV_HAVE_ALSA
-#include "sound/alsa_tones.h"
+#include "sound/alsa_tone_player.h"
 #endif
 
 namespace qrv::testing {

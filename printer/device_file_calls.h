@@ -10,9 +10,9 @@ namespace qrv {
 
 enum class PrinterDriver { parallel, usb, other };
 
-class PrinterSystem {
+class DeviceFileCalls {
  public:
-  virtual ~PrinterSystem() = default;
+  virtual ~DeviceFileCalls() = default;
   // A file descriptor, or -errno.
   virtual int open_device(const char* path) = 0;
   // Bytes written, or -errno.

@@ -12,7 +12,7 @@
 
 #include "devices/monotonic_clock.h"
 #include "sound/alsa_library.h"
-#include "devices/tones.h"
+#include "devices/tone_player.h"
 #include "sound/tone_schedule.h"
 
 namespace qrv {

@@ -8,21 +8,21 @@
 #include <string>
 
 #include "printer/printer_port.h"
-#include "printer/printer_system.h"
+#include "printer/device_file_calls.h"
 #include "devices/end_requests.h"
 #include "devices/monotonic_clock.h"
 
 namespace qrv {
 
-class PrinterDevice final : public PrinterPort {
+class DeviceFilePrinter final : public PrinterPort {
  public:
-  PrinterDevice(std::string path, std::chrono::seconds timeout, PrinterSystem& system,
+  DeviceFilePrinter(std::string path, std::chrono::seconds timeout, DeviceFileCalls& system,
                 MonotonicClock& clock, EndRequests& end_requests)
       : path_(std::move(path)), timeout_(timeout), system_(system), clock_(clock),
         end_requests_(end_requests) {}
-  ~PrinterDevice() override { close(); }
-  PrinterDevice(const PrinterDevice&) = delete;
-  PrinterDevice& operator=(const PrinterDevice&) = delete;
+  ~DeviceFilePrinter() override { close(); }
+  DeviceFilePrinter(const DeviceFilePrinter&) = delete;
+  DeviceFilePrinter& operator=(const DeviceFilePrinter&) = delete;
 
   void write(std::string_view bytes) override;
   void end_report() override {}
@@ -34,7 +34,7 @@ class PrinterDevice final : public PrinterPort {
 
   std::string path_;
   std::chrono::seconds timeout_;
-  PrinterSystem& system_;
+  DeviceFileCalls& system_;
   MonotonicClock& clock_;
   EndRequests& end_requests_;
   bool sent_since_open_ = false;

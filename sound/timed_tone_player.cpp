@@ -1,4 +1,4 @@
-#include "sound/timed_tones.h"
+#include "sound/timed_tone_player.h"
 
 #include <system_error>
 

@@ -7,7 +7,7 @@
 #include <deque>
 #include <linux/lp.h>
 
-#include "printer/printer_device.h"
+#include "printer/device_file_printer.h"
 #include "printer/printer_errors.h"
 
 namespace qrv {
@@ -15,7 +15,7 @@ namespace {
 
 // The device's world: its system calls, its clock (time moves only while
 // the device waits for the printer) and the requests to end the run.
-class FakePrinterSystem final : public PrinterSystem, public MonotonicClock, public EndRequests {
+class FakeDeviceFileCalls final : public DeviceFileCalls, public MonotonicClock, public EndRequests {
  public:
   int open_device(const char*) override {
     ++opens;
@@ -68,7 +68,7 @@ class FakePrinterSystem final : public PrinterSystem, public MonotonicClock, pub
   bool end_requested = false;
 };
 
-PrinterCause cause_of_writing(PrinterDevice& device, std::string_view bytes) {
+PrinterCause cause_of_writing(DeviceFilePrinter& device, std::string_view bytes) {
   try {
     device.write(bytes);
   } catch (const PrinterFault& fault) {
@@ -78,9 +78,9 @@ PrinterCause cause_of_writing(PrinterDevice& device, std::string_view bytes) {
   return PrinterCause::io_error;
 }
 
-TEST(PrinterDevice, OpensOnTheFirstByteOnlyAndClosesOnce) {
-  FakePrinterSystem system;
-  PrinterDevice device("/dev/lp0", std::chrono::seconds(30), system, system, system);
+TEST(DeviceFilePrinter, OpensOnTheFirstByteOnlyAndClosesOnce) {
+  FakeDeviceFileCalls system;
+  DeviceFilePrinter device("/dev/lp0", std::chrono::seconds(30), system, system, system);
   EXPECT_EQ(system.opens, 0);
   device.write("ab");
   device.write("cd");
@@ -91,20 +91,20 @@ TEST(PrinterDevice, OpensOnTheFirstByteOnlyAndClosesOnce) {
   EXPECT_EQ(system.closes, 1);
 }
 
-TEST(PrinterDevice, ABusyPortIsRefused) {
-  FakePrinterSystem system;
+TEST(DeviceFilePrinter, ABusyPortIsRefused) {
+  FakeDeviceFileCalls system;
   system.open_result = -EBUSY;
-  PrinterDevice device("/dev/lp0", std::chrono::seconds(30), system, system, system);
+  DeviceFilePrinter device("/dev/lp0", std::chrono::seconds(30), system, system, system);
   EXPECT_EQ(cause_of_writing(device, "x"), PrinterCause::permission_denied);
 }
 
-TEST(PrinterDevice, ParallelPortReportsErrorsAtOnceAndGetsItsFlagsBack) {
+TEST(DeviceFilePrinter, ParallelPortReportsErrorsAtOnceAndGetsItsFlagsBack) {
   for (const bool abort_before : {false, true}) {
-    FakePrinterSystem system;
+    FakeDeviceFileCalls system;
     system.driver = PrinterDriver::parallel;
     system.flags = LP_EXIST | (abort_before ? LP_ABORT : 0);
     {
-      PrinterDevice device("/dev/lp0", std::chrono::seconds(30), system, system, system);
+      DeviceFilePrinter device("/dev/lp0", std::chrono::seconds(30), system, system, system);
       device.write("x");
     }
     EXPECT_EQ(system.abort_calls, (std::vector<bool>{true, abort_before}));
@@ -112,10 +112,10 @@ TEST(PrinterDevice, ParallelPortReportsErrorsAtOnceAndGetsItsFlagsBack) {
   }
 }
 
-TEST(PrinterDevice, UsbPrinterGetsAbortOnEveryOpen) {
-  FakePrinterSystem system;
+TEST(DeviceFilePrinter, UsbPrinterGetsAbortOnEveryOpen) {
+  FakeDeviceFileCalls system;
   system.driver = PrinterDriver::usb;
-  PrinterDevice device("/dev/usb/lp0", std::chrono::seconds(30), system, system, system);
+  DeviceFilePrinter device("/dev/usb/lp0", std::chrono::seconds(30), system, system, system);
   device.write("x");
   device.close();
   EXPECT_EQ(system.abort_calls, std::vector<bool>{true});
@@ -130,11 +130,11 @@ struct StatusCase {
 class IoErrorStatus : public ::testing::TestWithParam<StatusCase> {};
 
 TEST_P(IoErrorStatus, IsRefinedByThePrinterStatus) {
-  FakePrinterSystem system;
+  FakeDeviceFileCalls system;
   system.driver = PrinterDriver::parallel;
   system.status = GetParam().status;
   system.writes = {-EIO};
-  PrinterDevice device("/dev/lp0", std::chrono::seconds(30), system, system, system);
+  DeviceFilePrinter device("/dev/lp0", std::chrono::seconds(30), system, system, system);
   EXPECT_EQ(cause_of_writing(device, "x"), GetParam().cause);
 }
 
@@ -146,27 +146,27 @@ INSTANTIATE_TEST_SUITE_P(
                       StatusCase{"no_cause", 0x80 | 0x10 | 0x08, PrinterCause::io_error}),
     [](const auto& test_case) { return std::string(test_case.param.name); });
 
-TEST(PrinterDevice, AnIoErrorOfAPlainFileIsNotRefined) {
-  FakePrinterSystem system;
+TEST(DeviceFilePrinter, AnIoErrorOfAPlainFileIsNotRefined) {
+  FakeDeviceFileCalls system;
   system.status = 0;
   system.writes = {-EIO};
-  PrinterDevice device("/tmp/file", std::chrono::seconds(30), system, system, system);
+  DeviceFilePrinter device("/tmp/file", std::chrono::seconds(30), system, system, system);
   EXPECT_EQ(cause_of_writing(device, "x"), PrinterCause::io_error);
 }
 
-TEST(PrinterDevice, NoByteTakenForTheTimeoutIsNotReady) {
-  FakePrinterSystem system;
+TEST(DeviceFilePrinter, NoByteTakenForTheTimeoutIsNotReady) {
+  FakeDeviceFileCalls system;
   system.writes = std::deque<long>(1000, -EAGAIN);
-  PrinterDevice device("/dev/lp0", std::chrono::seconds(2), system, system, system);
+  DeviceFilePrinter device("/dev/lp0", std::chrono::seconds(2), system, system, system);
   EXPECT_EQ(cause_of_writing(device, "x"), PrinterCause::not_ready);
   EXPECT_EQ(system.waits, 20);
 }
 
-TEST(PrinterDevice, ARequestToEndStopsTheWaitForThePrinter) {
-  FakePrinterSystem system;
+TEST(DeviceFilePrinter, ARequestToEndStopsTheWaitForThePrinter) {
+  FakeDeviceFileCalls system;
   system.writes = {2, -EAGAIN};
   system.end_requested = true;
-  PrinterDevice device("/dev/lp0", std::chrono::seconds(30), system, system, system);
+  DeviceFilePrinter device("/dev/lp0", std::chrono::seconds(30), system, system, system);
   EXPECT_THROW(device.write("abcd"), PrinterStopped);
   EXPECT_EQ(system.taken, "ab");
   EXPECT_EQ(system.waits, 0);
@@ -183,10 +183,10 @@ class DeviceGoneAway : public ::testing::TestWithParam<GoneCase> {};
 // Unplugged before any byte went out, nothing was printed; after, part of
 // the report may be on paper.
 TEST_P(DeviceGoneAway, IsUnavailableOnlyBeforeTheFirstByte) {
-  FakePrinterSystem system;
+  FakeDeviceFileCalls system;
   system.driver = PrinterDriver::usb;
   system.writes = GetParam().writes;
-  PrinterDevice device("/dev/usb/lp0", std::chrono::seconds(30), system, system, system);
+  DeviceFilePrinter device("/dev/usb/lp0", std::chrono::seconds(30), system, system, system);
   EXPECT_EQ(cause_of_writing(device, "abcdef"), GetParam().cause);
 }
 
@@ -198,14 +198,14 @@ INSTANTIATE_TEST_SUITE_P(
                       GoneCase{"no_address_after_bytes", {3, -ENXIO}, PrinterCause::io_error}),
     [](const auto& test_case) { return std::string(test_case.param.name); });
 
-TEST(PrinterDevice, SlowProgressIsNotATimeout) {
-  FakePrinterSystem system;
+TEST(DeviceFilePrinter, SlowProgressIsNotATimeout) {
+  FakeDeviceFileCalls system;
   for (int i = 0; i < 5; ++i) {
     for (int wait = 0; wait < 15; ++wait) system.writes.push_back(-EAGAIN);
     system.writes.push_back(1);
   }
   system.writes.push_back(-EINTR);
-  PrinterDevice device("/dev/lp0", std::chrono::seconds(2), system, system, system);
+  DeviceFilePrinter device("/dev/lp0", std::chrono::seconds(2), system, system, system);
   device.write("abcdef");
   EXPECT_EQ(system.taken, "abcdef");
 }

@@ -1,4 +1,4 @@
-#include "sound/alsa_tones.h"
+#include "sound/alsa_tone_player.h"
 
 #include <dirent.h>
 #include <unistd.h>

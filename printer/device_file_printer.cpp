@@ -1,4 +1,4 @@
-#include "printer/printer_device.h"
+#include "printer/device_file_printer.h"
 
 #include <linux/lp.h>
 
@@ -9,7 +9,7 @@
 
 namespace qrv {
 
-void PrinterDevice::open_device() {
+void DeviceFilePrinter::open_device() {
   const int fd = system_.open_device(path_.c_str());
   if (fd < 0) throw PrinterFault{cause_of_open_error(-fd)};
   fd_ = fd;
@@ -20,7 +20,7 @@ void PrinterDevice::open_device() {
   system_.set_abort_on_error(fd_, true);
 }
 
-void PrinterDevice::write(std::string_view bytes) {
+void DeviceFilePrinter::write(std::string_view bytes) {
   if (fd_ < 0) open_device();
   PrinterWait wait(timeout_, clock_, end_requests_);
   while (!bytes.empty()) {
@@ -39,7 +39,7 @@ void PrinterDevice::write(std::string_view bytes) {
   }
 }
 
-void PrinterDevice::fail_write(int error) {
+void DeviceFilePrinter::fail_write(int error) {
   std::optional<int> status;
   if (driver_ != PrinterDriver::other) status = system_.status_of(fd_);
   const PrinterCause cause = cause_of_write_error(error, status);
@@ -49,7 +49,7 @@ void PrinterDevice::fail_write(int error) {
   throw PrinterFault{cause};
 }
 
-void PrinterDevice::close() {
+void DeviceFilePrinter::close() {
   if (fd_ < 0) return;
   if (saved_flags_) system_.set_abort_on_error(fd_, (*saved_flags_ & LP_ABORT) != 0);
   system_.close_device(fd_);

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "devices/monotonic_clock.h"
-#include "devices/tones.h"
-#include "sound/speaker.h"
+#include "devices/tone_player.h"
+#include "sound/switched_speaker.h"
 #include "sound/tone_schedule.h"
 
 namespace qrv {

@@ -1,11 +1,11 @@
 // The printer device's system calls as Linux makes them.
 #pragma once
 
-#include "printer/printer_system.h"
+#include "printer/device_file_calls.h"
 
 namespace qrv {
 
-class PosixPrinterSystem final : public PrinterSystem {
+class PosixDeviceFileCalls final : public DeviceFileCalls {
  public:
   int open_device(const char* path) override;
   long write_some(int fd, const char* bytes, std::size_t size) override;

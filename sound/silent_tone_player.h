@@ -3,7 +3,7 @@
 #pragma once
 
 #include "devices/monotonic_clock.h"
-#include "devices/tones.h"
+#include "devices/tone_player.h"
 
 namespace qrv {
 

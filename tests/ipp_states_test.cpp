@@ -2,7 +2,7 @@
 // printer messages.
 #include <gtest/gtest.h>
 
-#include "printer/cups_states.h"
+#include "printer/ipp_states.h"
 
 namespace qrv {
 namespace {

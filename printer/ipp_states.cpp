@@ -1,4 +1,4 @@
-#include "printer/cups_states.h"
+#include "printer/ipp_states.h"
 
 #include <string_view>
 

@@ -1,4 +1,4 @@
-#include "sound/silent_tones.h"
+#include "sound/silent_tone_player.h"
 
 #include "sound/tone_schedule.h"
 

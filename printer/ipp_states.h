@@ -1,5 +1,6 @@
-// What CUPS says of a job and its printer, and what that means for the
-// clerk: one of the six printer messages, or nothing wrong yet.
+// What IPP says of a job and its printer (job-state, printer-state-reasons;
+// read here without libcups), and what that means for the clerk: one of the
+// six printer messages, or nothing wrong yet.
 #pragma once
 
 #include <optional>

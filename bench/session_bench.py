@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""Measures qrv100 the way a clerk uses it, in an 80 x 25 pseudo-terminal,
-and through pipes for many reports. Prints each figure with its target, and
-the same session drawn by a minimal ncurses program side by side.
+"""Measures qrv100 the way a clerk uses it, in a pseudo-terminal of the
+screen's size (services/screen_size.h), and through pipes for many
+reports. Prints each figure with its target, and the same session drawn by
+a minimal ncurses program side by side.
 
 Usage: session_bench.py PROGRAM PEER [SHIPPED SHIPPED_PRINTER [PRINT_SERVER]]
 PROGRAM must print to the file "printer" in its working folder (the test
@@ -29,13 +30,20 @@ VALUES = ["Acme Freight Supply", "V-1001", "PO-55821", "R-7730", "INV-90817",
 KEY_PAUSE = 0.02
 SESSIONS = 5
 SCREEN_SESSIONS = 3
-FULL_REDRAW = 80 * 25  # at least one byte a cell
+def screen_size():
+    """The screen's columns and rows, as the program has them."""
+    source = open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "services", "screen_size.h")).read()
+    return tuple(int(re.search(rf"int {name} = (\d+);", source).group(1)) for name in ("screen_columns", "screen_rows"))
+
+
+COLUMNS, ROWS = screen_size()
+FULL_REDRAW = COLUMNS * ROWS  # at least one byte a cell
 
 
 class Pty:
     def __init__(self, program, cwd, term, env=None):
         self.master, slave = os.openpty()
-        fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+        fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", ROWS, COLUMNS, 0, 0))
         self.started = time.perf_counter()
         self.process = subprocess.Popen([program], stdin=slave, stdout=slave, stderr=slave,
                                         cwd=cwd, start_new_session=True,
@@ -291,7 +299,7 @@ def main():
         shipped_printing = printing_through_cups(shipped, shipped_printer, print_server, work) if shipped else None
     def line(name, value, target, ok):
         print(f"{name:<44} {value:>14}   target {target:<22} {'ok' if ok else 'MISSED'}")
-    print("qrv100 session in an 80 x 25 pseudo-terminal, one key every "
+    print(f"qrv100 session in an {COLUMNS} x {ROWS} pseudo-terminal, one key every "
           f"{KEY_PAUSE * 1000:.0f} ms, {t['typed_keys']} characters typed")
     line("bytes to the terminal per typed key", f"{t['bytes_per_key']:.2f}", "<= 3", t["bytes_per_key"] <= 3)
     line("bytes to the terminal, whole session", t["total_bytes"],

@@ -3,6 +3,8 @@
 // 66-line copy of 80 columns, as the pre-aligned paper of a line printer.
 #pragma once
 
+#include "printer/printer_width.h"
+
 namespace qrv {
 
 // Sizes in points (1/72 inch).
@@ -22,7 +24,6 @@ struct PageLayout {
 };
 
 inline constexpr int page_lines = 66;
-inline constexpr int page_columns = 80;
 
 PageLayout layout_for(const Sheet& sheet);
 

@@ -21,6 +21,7 @@
 
 #include "printer/printer_errors.h"
 #include "printer/printer_port.h"
+#include "printer/printer_width.h"
 #include "printer/report_file.h"
 #include "services/call_site.h"
 #include "devices/end_requests.h"
@@ -28,7 +29,6 @@
 
 namespace qrv {
 
-inline constexpr int printer_width = 80;
 
 class PrinterChannel final : public ReportPrinter {
  public:

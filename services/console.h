@@ -1,6 +1,7 @@
-// Console services: colour text on the 80 x 25 screen, line input from the
-// keyboard, the speaker and the clock texts. A failed operation ends the run
-// with the failure report, naming the call's place in the source.
+// Console services: colour text on the PC's text screen (screen_size.h),
+// line input from the keyboard, the speaker and the clock texts. A failed
+// operation ends the run with the failure report, naming the call's place in
+// the source.
 #pragma once
 
 #include <string_view>
@@ -10,7 +11,7 @@
 
 namespace qrv {
 
-// Blanks all 25 rows in the current colour; print position row 1, column 1.
+// Blanks every row in the current colour; print position row 1, column 1.
 void clear_screen(CallSite site = CallSite::here());
 // Text colour 0-15, 16-31 blinking; the background is black.
 void set_color(int color, CallSite site = CallSite::here());

@@ -8,13 +8,11 @@
 #include <cstdint>
 #include <string_view>
 
+#include "services/screen_size.h"
 #include "services/text.h"
 
 namespace qrv {
 
-inline constexpr int screen_columns = 80;
-inline constexpr int screen_rows = 25;
-inline constexpr int scrolling_rows = 24;
 inline constexpr int default_color = 7;
 
 struct Cell {

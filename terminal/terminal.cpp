@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "devices/run_outcomes.h"
+#include "services/screen_size.h"
 #include "signals/run_signals.h"
 #include "signals/terminal_signals.h"
 #include "terminal/byte_streams.h"
@@ -134,7 +135,7 @@ void Terminal::restore() {
 TerminalSize Terminal::size() const {
   winsize size{};
   if (screen_fd_ < 0 || ioctl(screen_fd_, TIOCGWINSZ, &size) != 0 || size.ws_col == 0)
-    return TerminalSize{80, 25};  // a terminal that does not say is taken as the PC's
+    return TerminalSize{screen_columns, screen_rows};  // a terminal that does not say is taken as the PC's
   return TerminalSize{size.ws_col, size.ws_row};
 }
 

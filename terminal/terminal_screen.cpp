@@ -1,6 +1,7 @@
 #include "terminal/terminal_screen.h"
 
 #include <algorithm>
+#include <string>
 
 #include "devices/run_outcomes.h"
 #include "terminal/cursor_color.h"
@@ -14,7 +15,8 @@ namespace {
 std::string size_request(int columns) {
   // The cursor stays at the end of the request: a line end after a request
   // that fills the terminal would scroll its first line away.
-  const std::string words = "Please make this terminal at least 80 columns by 24 rows.";
+  const std::string words = "Please make this terminal at least " + std::to_string(screen_columns) + " columns by " +
+                            std::to_string(scrolling_rows) + " rows.";
   std::string request = "\x1b[0m\x1b[r\x1b[H\x1b[2J";
   std::size_t line_length = 0;
   for (std::size_t start = 0; start < words.size();) {

@@ -24,9 +24,9 @@ TEST_P(SheetSizes, HoldOneCopyExactly) {
   EXPECT_EQ(lines, page_lines);
   // Room to spare, so that a filter's rounding keeps the last line.
   EXPECT_GE(sheet.length - layout.top - layout.bottom - page_lines * 72.0 / layout.lines_per_inch, 0.5);
-  EXPECT_GE(sheet.width - layout.left - layout.right - page_columns * 72.0 / layout.characters_per_inch, 0.5);
-  EXPECT_GE(columns, page_columns);
-  EXPECT_LT(columns, page_columns + 2);
+  EXPECT_GE(sheet.width - layout.left - layout.right - printer_width * 72.0 / layout.characters_per_inch, 0.5);
+  EXPECT_GE(columns, printer_width);
+  EXPECT_LT(columns, printer_width + 2);
   EXPECT_GE(layout.top, std::ceil(sheet.hardware_top));
   EXPECT_GE(layout.bottom, std::ceil(sheet.hardware_bottom));
   EXPECT_GE(layout.left, std::ceil(sheet.hardware_left));

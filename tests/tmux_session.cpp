@@ -82,7 +82,7 @@ void TmuxSession::press(const std::string& key_name) const { tmux("send-keys " +
 
 std::vector<std::string> TmuxSession::lines() const {
   auto lines = split_lines(tmux("capture-pane -p"));
-  lines.resize(25);
+  lines.resize(screen_rows);
   return lines;
 }
 
@@ -110,10 +110,10 @@ std::vector<std::vector<PaneCell>> TmuxSession::cells() const {
       row.push_back(cell);
       at += length;
     }
-    row.resize(80);
+    row.resize(screen_columns);
     rows.push_back(row);
   }
-  rows.resize(25, std::vector<PaneCell>(80));
+  rows.resize(screen_rows, std::vector<PaneCell>(screen_columns));
   return rows;
 }
 

@@ -1,4 +1,4 @@
-// The built program inside tmux at 80 x 25, on a tmux server of its own:
+// The built program inside tmux at the screen's size, on a tmux server of its own:
 // keys sent, the screen and its colours captured.
 #pragma once
 
@@ -6,6 +6,8 @@
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "services/screen_size.h"
 
 namespace qrv::testing {
 
@@ -25,15 +27,15 @@ struct PaneState {
 
 class TmuxSession {
  public:
-  // Runs `shell_command` with sh in a new pane, 80 x 25 unless told.
-  explicit TmuxSession(const std::string& shell_command, int columns = 80, int rows = 25);
+  // Runs `shell_command` with sh in a new pane, of the screen's size unless told.
+  explicit TmuxSession(const std::string& shell_command, int columns = screen_columns, int rows = screen_rows);
   ~TmuxSession();
   TmuxSession(const TmuxSession&) = delete;
   TmuxSession& operator=(const TmuxSession&) = delete;
 
   void type(const std::string& literal_text) const;
   void press(const std::string& key_name) const;  // Enter, Home, C-c, ...
-  std::vector<std::string> lines() const;          // the 25 rows as text
+  std::vector<std::string> lines() const;          // the screen's rows as text
   std::vector<std::vector<PaneCell>> cells() const;
   PaneState state() const;
   int pane_pid() const;

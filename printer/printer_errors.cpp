@@ -2,6 +2,8 @@
 
 #include <cerrno>
 
+#include "devices/run_outcomes.h"
+
 namespace qrv {
 
 std::string_view message_of(PrinterCause cause) {
@@ -13,7 +15,7 @@ std::string_view message_of(PrinterCause cause) {
     case PrinterCause::permission_denied: return "Permission denied";
     case PrinterCause::io_error: break;
   }
-  return "Device I/O error";
+  return device_io_error;
 }
 
 namespace {

@@ -14,19 +14,22 @@ void wait_until_ready(int fd, short events) {
   poll(&ready, 1, -1);
 }
 
-void FdSink::write(std::string_view bytes) {
+bool write_all(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
-    const ssize_t written = ::write(fd_, bytes.data(), bytes.size());
+    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
     if (written < 0) {
       if (errno == EINTR) continue;
-      if (errno == EAGAIN) {
-        wait_until_ready(fd_, POLLOUT);
-        continue;
-      }
-      throw DeviceFailure{device_io_error};
+      if (errno != EAGAIN) return false;
+      wait_until_ready(fd, POLLOUT);  // left non-blocking by another program: its flags stay
+      continue;
     }
     bytes.remove_prefix(static_cast<std::size_t>(written));
   }
+  return true;
+}
+
+void FdSink::write(std::string_view bytes) {
+  if (!write_all(fd_, bytes)) throw DeviceFailure{device_io_error};
 }
 
 std::optional<std::size_t> FdSource::read(char* buffer, std::size_t size) {

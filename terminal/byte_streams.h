@@ -10,6 +10,9 @@ namespace qrv {
 // Blocks until `fd` is ready for `events` (POLLIN, POLLOUT), or a signal
 // came: for a descriptor that another program left non-blocking.
 void wait_until_ready(int fd, short events);
+// Writes every byte, through interruptions and a descriptor left
+// non-blocking; false when the descriptor fails.
+bool write_all(int fd, std::string_view bytes);
 
 class ByteSink {
  public:

@@ -96,20 +96,9 @@ Terminal::Terminal(int keyboard_fd, int screen_fd) : keyboard_fd_(keyboard_fd), 
 Terminal::~Terminal() { restore(); }
 
 void Terminal::write(std::string_view bytes) {
-  if (gone_) throw DeviceFailure{device_io_error};
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(screen_fd_, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      if (errno == EAGAIN) {  // left non-blocking by another program: its flags stay
-        wait_until_ready(screen_fd_, POLLOUT);
-        continue;
-      }
-      gone_ = true;
-      throw DeviceFailure{device_io_error};
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
+  if (!gone_ && write_all(screen_fd_, bytes)) return;
+  gone_ = true;
+  throw DeviceFailure{device_io_error};
 }
 
 void Terminal::set_give_back(std::string_view bytes) {

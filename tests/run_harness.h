@@ -44,7 +44,6 @@ class ScriptedClock final : public LocalClock {
  public:
   explicit ScriptedClock(std::vector<LocalTime> times) : times_(std::move(times)) {}
   LocalTime now() const override;
-  int reads() const { return reads_; }
 
  private:
   std::vector<LocalTime> times_;

@@ -39,4 +39,11 @@ inline constexpr std::size_t report_field_count = 15;
 // In entry and print order.
 extern const std::array<ReportField, report_field_count> report_fields;
 
+// Where the page's groups begin in that order: the delivery's facts from
+// the vendor's name to the amount damaged, then the comments, then the two
+// recipients of the copies.
+inline constexpr std::size_t comments_field = 12;
+inline constexpr std::size_t first_copy_to_field = 13;
+inline constexpr std::size_t second_copy_to_field = 14;
+
 }  // namespace qrv

@@ -35,15 +35,15 @@ void print_copy(const DamageReport& report) {
   printer_text("                         Report Time : ");
   printer_line(time_text());
   print_empty_lines(4);
-  for (std::size_t n = 0; n < 12; ++n) {
+  for (std::size_t n = 0; n < comments_field; ++n) {
     if (n > 0) printer_line();
     print_field(report_fields[n], report);
   }
   print_empty_lines(2);
-  print_field(report_fields[12], report);
+  print_field(report_fields[comments_field], report);
   print_empty_lines(8);
-  print_field(report_fields[13], report);
-  print_field(report_fields[14], report);
+  print_field(report_fields[first_copy_to_field], report);
+  print_field(report_fields[second_copy_to_field], report);
   print_empty_lines(11);
 }
 

@@ -25,6 +25,7 @@ namespace fs = std::filesystem;
 
 const std::string to_queue_dock = CUPS_DOCK_BINARY;      // PRINTER_DEVICE=cups:dock
 const std::string to_default_queue = CUPS_DEFAULT_BINARY;  // PRINTER_DEVICE=cups
+const std::string to_queue_dock_quickly = CUPS_QUICK_DOCK_BINARY;  // PRINTER_DEVICE=cups:dock, a 4 s timeout
 
 struct PdfWord {
   std::string text;
@@ -373,19 +374,19 @@ TEST_F(CupsPrinting, AStoppedQueueIsNotReady) {
   PrinterListener printer_at;
   server->add_raw_queue("dock", printer_at.port());
   server->run("cupsdisable dock");
-  expect_saved_failure(print_with(to_queue_dock, one_report("n")), "Device timeout");
+  expect_saved_failure(print_with(to_queue_dock_quickly, one_report("n")), "Device timeout");
   EXPECT_EQ(printer_at.connections(), 0);
 }
 
 TEST_F(CupsPrinting, APrinterCupsCannotReachTimesOut) {
   server->add_raw_queue("dock", refusing_port());
-  expect_saved_failure(print_with(to_queue_dock, one_report("n")), "Device timeout");
+  expect_saved_failure(print_with(to_queue_dock_quickly, one_report("n")), "Device timeout");
 }
 
 TEST_F(CupsPrinting, APrinterThatStopsReadingTimesOut) {
   PrinterListener printer_at(PrinterListener::Mode::stall);
   server->add_raw_queue("dock", printer_at.port());
-  expect_saved_failure(print_with(to_queue_dock, one_report("n")), "Device timeout");
+  expect_saved_failure(print_with(to_queue_dock_quickly, one_report("n")), "Device timeout");
 }
 
 TEST_F(CupsPrinting, APrinterOutOfPaperSaysSo) {

@@ -19,6 +19,5 @@ int main(int argc, char** argv) {
   server.add_raw_queue(queue, printer.port());
   server.run("lpadmin -d " + queue);
   std::cout << server.socket() << std::endl;
-  for (std::string line; std::getline(std::cin, line);) {
-  }
+  for (std::string line; std::getline(std::cin, line);) {}
 }

@@ -40,8 +40,7 @@ std::string utf8_of(std::uint16_t code_point) {
 }
 
 bool is_utf8_name(const std::string& codeset) {
-  return codeset == "UTF-8" || codeset == "utf-8" || codeset == "UTF8" ||
-         codeset == "utf8";
+  return codeset == "UTF-8" || codeset == "utf-8" || codeset == "UTF8" || codeset == "utf8";
 }
 
 // One PC byte in the outside encoding, or "" when it has no form there.
@@ -53,8 +52,7 @@ std::string convert_one(iconv_t converter, unsigned char pc_byte) {
   std::size_t in_left = 1;
   std::size_t out_left = sizeof out;
   iconv(converter, nullptr, nullptr, nullptr, nullptr);
-  if (iconv(converter, &in_ptr, &in_left, &out_ptr, &out_left) == static_cast<std::size_t>(-1))
-    return {};
+  if (iconv(converter, &in_ptr, &in_left, &out_ptr, &out_left) == static_cast<std::size_t>(-1)) return {};
   return std::string(out, out_ptr);
 }
 
@@ -103,10 +101,9 @@ std::string Cp437Codec::to_outside(std::string_view text) const {
 
 std::optional<char> Cp437Codec::to_pc(std::string_view outside_character) const {
   const auto end = by_outside_form_.begin() + forms_;
-  const auto found = std::lower_bound(by_outside_form_.begin(), end, outside_character,
-                                      [this](std::uint8_t byte, std::string_view form) {
-                                        return std::string_view(outside_of_[byte]) < form;
-                                      });
+  const auto found = std::lower_bound(
+      by_outside_form_.begin(), end, outside_character,
+      [this](std::uint8_t byte, std::string_view form) { return std::string_view(outside_of_[byte]) < form; });
   if (found == end || outside_of_[*found] != outside_character) return std::nullopt;
   return static_cast<char>(*found);
 }
@@ -114,8 +111,7 @@ std::optional<char> Cp437Codec::to_pc(std::string_view outside_character) const 
 Text Cp437Codec::to_pc_text(std::string_view outside) const {
   Text text;
   while (!outside.empty()) {
-    const std::size_t length =
-        std::min(character_length(static_cast<unsigned char>(outside.front())), outside.size());
+    const std::size_t length = std::min(character_length(static_cast<unsigned char>(outside.front())), outside.size());
     text += to_pc(outside.substr(0, length)).value_or('?');
     outside.remove_prefix(length);
   }

@@ -45,8 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // A 0xFF byte stands for a pause long enough to decide a lone Esc.
     const bool pause = data[i] == 0xFF;
     now += std::chrono::milliseconds(pause ? 60 : 1);
-    const auto keys = pause ? decoder.expire(now)
-                            : decoder.feed(std::string_view(reinterpret_cast<const char*>(data + i), 1), now);
+    const auto keys =
+        pause ? decoder.expire(now) : decoder.feed(std::string_view(reinterpret_cast<const char*>(data + i), 1), now);
     for (const qrv::Key& key : keys) {
       const auto outcome = editor.apply(key);
       if (outcome == qrv::EditOutcome::done || outcome == qrv::EditOutcome::break_key) {

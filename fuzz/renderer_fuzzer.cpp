@@ -42,8 +42,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     switch (operation % 8) {
       case 0: model.clear(); break;
       case 1: model.set_color(next() % 32); break;
-      case 2: model.print_text(text); at += length; break;
-      case 3: model.print_line(text); at += length; break;
+      case 2:
+        model.print_text(text);
+        at += length;
+        break;
+      case 3:
+        model.print_line(text);
+        at += length;
+        break;
       case 4:
         if (!editing) model.begin_edit();
         editing = true;

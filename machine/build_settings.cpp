@@ -4,8 +4,7 @@
 namespace qrv {
 
 const BuildSettings& build_settings() {
-  static const BuildSettings settings{QRV_PRINTER_DEVICE,
-                                      std::chrono::seconds(QRV_PRINTER_TIMEOUT)};
+  static const BuildSettings settings{QRV_PRINTER_DEVICE, std::chrono::seconds(QRV_PRINTER_TIMEOUT)};
   return settings;
 }
 

@@ -1,7 +1,7 @@
 #include "machine/printer_port_for.h"
 
-#include "printer/printer_address.h"
 #include "printer/device_file_printer.h"
+#include "printer/printer_address.h"
 #include "printer/socket_printer.h"
 #ifdef QRV_PRINTS_THROUGH_CUPS
 #include "printer/cups_printer.h"
@@ -16,7 +16,7 @@ struct PortMaker {
 
   std::unique_ptr<PrinterPort> operator()(const DeviceFile& device) const {
     return std::make_unique<DeviceFilePrinter>(device.path, needs.timeout, needs.system, needs.clock,
-                                           needs.end_requests);
+                                               needs.end_requests);
   }
   std::unique_ptr<PrinterPort> operator()(const NetworkPrinter& printer) const {
     return std::make_unique<SocketPrinter>(printer, needs.timeout, needs.clock, needs.end_requests);

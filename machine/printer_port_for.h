@@ -6,10 +6,10 @@
 #include <memory>
 #include <string_view>
 
-#include "printer/printer_port.h"
-#include "printer/device_file_calls.h"
 #include "devices/end_requests.h"
 #include "devices/monotonic_clock.h"
+#include "printer/device_file_calls.h"
+#include "printer/printer_port.h"
 
 namespace qrv {
 

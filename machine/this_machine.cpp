@@ -80,7 +80,7 @@ int run_on_this_machine(void (*workflow)()) {
   // echoed. Its reading starts first and goes on while the rest starts up;
   // nothing to read when neither side is a terminal.
   TerminalDescriptionReading description_reading(keyboard_is_terminal || screen_is_terminal ? std::getenv("TERM")
-                                                                                             : nullptr);
+                                                                                            : nullptr);
   std::setlocale(LC_CTYPE, "");
   // A printer or output pipe that goes away is an error of its write.
   std::signal(SIGPIPE, SIG_IGN);
@@ -111,10 +111,9 @@ int run_on_this_machine(void (*workflow)()) {
                        : stream_screen.emplace(standard_output, codec, screen_is_terminal);
   std::optional<TerminalKeyboard> keyboard;
   std::optional<LineReader> lines;
-  LineInput& input = keyboard_is_terminal
-                         ? static_cast<LineInput&>(keyboard.emplace(*terminal, codec, description.csi_p_is_break,
-                                                                    breaks, steady_clock))
-                         : lines.emplace(standard_input, codec, breaks);
+  LineInput& input = keyboard_is_terminal ? static_cast<LineInput&>(keyboard.emplace(
+                                                *terminal, codec, description.csi_p_is_break, breaks, steady_clock))
+                                          : lines.emplace(standard_input, codec, breaks);
   ChosenTonePlayer tones(keyboard_is_terminal ? STDIN_FILENO : screen_is_terminal ? STDOUT_FILENO : -1, steady_clock);
   ClosingKeyWait* closing_key = keyboard_is_terminal && screen_is_terminal ? &*keyboard : nullptr;
   RunConsole console(screen, input, tones, closing_key);

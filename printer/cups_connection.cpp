@@ -1,8 +1,8 @@
 #include "printer/cups_connection.h"
 
-#include "printer/cups_library.h"
-
 #include <thread>
+
+#include "printer/cups_library.h"
 
 namespace qrv {
 
@@ -24,7 +24,8 @@ bool CupsConnection::open() {
   for (;;) {
     const auto attempt_started = clock_.now();
     const auto attempt_ms = static_cast<int>(attempt.count());
-    http_ = cups().httpConnect2(cups().cupsServer(), cups().ippPort(), nullptr, AF_UNSPEC, cups().cupsEncryption(), 1, attempt_ms, nullptr);
+    http_ = cups().httpConnect2(cups().cupsServer(), cups().ippPort(), nullptr, AF_UNSPEC, cups().cupsEncryption(), 1,
+                                attempt_ms, nullptr);
     if (http_ != nullptr) {
       cups().httpSetTimeout(http_, 0.25, &CupsConnection::keep_waiting, this);
       return true;
@@ -41,10 +42,8 @@ bool CupsConnection::open() {
 
 int CupsConnection::keep_waiting(http_t*, void* connection) {
   auto& self = *static_cast<CupsConnection*>(connection);
-  if (self.honours_end_requests_ && self.end_requests_.waiting())
-    self.cut_short_ = CutShort::end_requested;
-  else if (self.clock_.now() - self.exchange_started_ >= self.limit_)
-    self.cut_short_ = CutShort::silent_too_long;
+  if (self.honours_end_requests_ && self.end_requests_.waiting()) self.cut_short_ = CutShort::end_requested;
+  else if (self.clock_.now() - self.exchange_started_ >= self.limit_) self.cut_short_ = CutShort::silent_too_long;
   return self.cut_short_ ? 0 : 1;
 }
 

@@ -9,10 +9,10 @@
 #include <chrono>
 #include <optional>
 
-#include "printer/printer_errors.h"
-#include "printer/printer_port.h"
 #include "devices/end_requests.h"
 #include "devices/monotonic_clock.h"
+#include "printer/printer_errors.h"
+#include "printer/printer_port.h"
 
 struct _http_s;  // libcups' http_t
 
@@ -23,8 +23,10 @@ class CupsConnection {
   enum class EndRequestsAre { honoured, ignored };
   CupsConnection(std::chrono::seconds limit, MonotonicClock& clock, EndRequests& end_requests,
                  EndRequestsAre end_requests_are = EndRequestsAre::honoured)
-      : limit_(limit), clock_(clock), end_requests_(end_requests), honours_end_requests_(
-                                                                        end_requests_are == EndRequestsAre::honoured) {}
+      : limit_(limit),
+        clock_(clock),
+        end_requests_(end_requests),
+        honours_end_requests_(end_requests_are == EndRequestsAre::honoured) {}
   ~CupsConnection();
   CupsConnection(const CupsConnection&) = delete;
   CupsConnection& operator=(const CupsConnection&) = delete;

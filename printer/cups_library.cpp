@@ -18,6 +18,8 @@ const CupsLibrary* load() {
     call = reinterpret_cast<std::remove_reference_t<decltype(call)>>(dlsym(handle, name));
     return call != nullptr;
   };
+  // One call a line.
+  // clang-format off
   const bool complete =
       find("cupsAddOption", library.cupsAddOption) &&
       find("cupsCancelJob2", library.cupsCancelJob2) &&
@@ -55,6 +57,7 @@ const CupsLibrary* load() {
       find("pwgMediaForLegacy", library.pwgMediaForLegacy) &&
       find("pwgMediaForPPD", library.pwgMediaForPPD) &&
       find("pwgMediaForPWG", library.pwgMediaForPWG);
+  // clang-format on
   if (complete) return &library;
   dlclose(handle);
   return nullptr;

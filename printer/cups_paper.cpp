@@ -42,12 +42,14 @@ cups_size_t paper_for(http_t* http, cups_dest_t* dest) {
   const pwg_media_t* media = default_media(http, dest, info);
   bool known = false;
   if (media != nullptr) {
-    known = info != nullptr && cups().cupsGetDestMediaByName(http, dest, info, media->pwg, CUPS_MEDIA_FLAGS_DEFAULT, &size);
+    known =
+        info != nullptr && cups().cupsGetDestMediaByName(http, dest, info, media->pwg, CUPS_MEDIA_FLAGS_DEFAULT, &size);
     if (!known) size = cups_size_t{{}, media->width, media->length, 0, 0, 0, 0};
     std::snprintf(size.media, sizeof size.media, "%s", media->pwg);
     known = true;
   }
-  if (!known) known = info != nullptr && cups().cupsGetDestMediaDefault(http, dest, info, CUPS_MEDIA_FLAGS_DEFAULT, &size);
+  if (!known)
+    known = info != nullptr && cups().cupsGetDestMediaDefault(http, dest, info, CUPS_MEDIA_FLAGS_DEFAULT, &size);
   if (info != nullptr) cups().cupsFreeDestInfo(info);
   if (!known) size = cups_size_t{"na_letter_8.5x11in", 21590, 27940, 0, 0, 0, 0};
   return size;

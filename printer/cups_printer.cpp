@@ -1,11 +1,10 @@
 #include "printer/cups_printer.h"
 
-#include "printer/cups_library.h"
-
 #include <algorithm>
 #include <thread>
 
 #include "printer/cups_connection.h"
+#include "printer/cups_library.h"
 #include "printer/cups_paper.h"
 #include "printer/printer_errors.h"
 
@@ -39,7 +38,8 @@ bool is_raw_queue(const cups_dest_t& dest) {
 std::vector<std::string> strings_of(ipp_t* response, const char* name) {
   std::vector<std::string> values;
   if (ipp_attribute_t* attribute = cups().ippFindAttribute(response, name, IPP_TAG_KEYWORD))
-    for (int i = 0; i < cups().ippGetCount(attribute); ++i) values.emplace_back(cups().ippGetString(attribute, i, nullptr));
+    for (int i = 0; i < cups().ippGetCount(attribute); ++i)
+      values.emplace_back(cups().ippGetString(attribute, i, nullptr));
   return values;
 }
 
@@ -219,10 +219,11 @@ std::optional<CupsPrinter::JobView> CupsPrinter::look_at_job() {
     view.job.sheets_completed = cups().ippGetInteger(sheets, 0);
   view.job.reasons = strings_of(job.get(), "job-state-reasons");
   if (view.job.state == JobState::completed) return view;
-  const Response printer = server.run([&] { return Response(cups().cupsDoRequest(server.http(), printer_request(), "/")); });
+  const Response printer =
+      server.run([&] { return Response(cups().cupsDoRequest(server.http(), printer_request(), "/")); });
   if (!printer || cups().cupsLastError() > IPP_STATUS_OK_CONFLICTING) fail(PrinterCause::io_error);
-  view.printer.stopped =
-      cups().ippGetInteger(cups().ippFindAttribute(printer.get(), "printer-state", IPP_TAG_ENUM), 0) == IPP_PSTATE_STOPPED;
+  view.printer.stopped = cups().ippGetInteger(cups().ippFindAttribute(printer.get(), "printer-state", IPP_TAG_ENUM),
+                                              0) == IPP_PSTATE_STOPPED;
   view.printer.reasons = strings_of(printer.get(), "printer-state-reasons");
   return view;
 }
@@ -240,7 +241,7 @@ ipp_t* CupsPrinter::printer_request() const {
   ipp_t* request = cups().ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
   char uri[HTTP_MAX_URI];
   cups().httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0, "/printers/%s",
-                   job_->dest->name);
+                          job_->dest->name);
   cups().ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
   return request;
 }
@@ -258,8 +259,9 @@ void CupsPrinter::close() {
                         CupsConnection::EndRequestsAre::ignored);
   bool cancelled = false;
   try {
-    cancelled = server.open() &&
-                server.run([&] { return cups().cupsCancelJob2(server.http(), job->dest->name, job->id, 0); }) == IPP_STATUS_OK;
+    cancelled = server.open() && server.run([&] {
+      return cups().cupsCancelJob2(server.http(), job->dest->name, job->id, 0);
+    }) == IPP_STATUS_OK;
   } catch (const PrinterFault&) {
     // the server silent: the job stays as it is
   }

@@ -11,10 +11,10 @@
 #include <optional>
 #include <string>
 
+#include "charset/cp437_codec.h"
 #include "printer/ipp_states.h"
 #include "printer/printer_port.h"
 #include "printer/printer_wait.h"
-#include "charset/cp437_codec.h"
 
 struct _http_s;  // libcups' http_t
 struct _ipp_s;   // libcups' ipp_t
@@ -24,8 +24,7 @@ namespace qrv {
 class CupsPrinter final : public PrinterPort {
  public:
   // `destination` empty: the default destination.
-  CupsPrinter(std::string destination, std::chrono::seconds timeout, MonotonicClock& clock,
-              EndRequests& end_requests);
+  CupsPrinter(std::string destination, std::chrono::seconds timeout, MonotonicClock& clock, EndRequests& end_requests);
   ~CupsPrinter() override;
   CupsPrinter(const CupsPrinter&) = delete;
   CupsPrinter& operator=(const CupsPrinter&) = delete;

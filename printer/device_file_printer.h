@@ -7,19 +7,18 @@
 #include <optional>
 #include <string>
 
-#include "printer/printer_port.h"
-#include "printer/device_file_calls.h"
 #include "devices/end_requests.h"
 #include "devices/monotonic_clock.h"
+#include "printer/device_file_calls.h"
+#include "printer/printer_port.h"
 
 namespace qrv {
 
 class DeviceFilePrinter final : public PrinterPort {
  public:
-  DeviceFilePrinter(std::string path, std::chrono::seconds timeout, DeviceFileCalls& system,
-                MonotonicClock& clock, EndRequests& end_requests)
-      : path_(std::move(path)), timeout_(timeout), system_(system), clock_(clock),
-        end_requests_(end_requests) {}
+  DeviceFilePrinter(std::string path, std::chrono::seconds timeout, DeviceFileCalls& system, MonotonicClock& clock,
+                    EndRequests& end_requests)
+      : path_(std::move(path)), timeout_(timeout), system_(system), clock_(clock), end_requests_(end_requests) {}
   ~DeviceFilePrinter() override { close(); }
   DeviceFilePrinter(const DeviceFilePrinter&) = delete;
   DeviceFilePrinter& operator=(const DeviceFilePrinter&) = delete;

@@ -28,15 +28,17 @@ bool ends_with_any(std::string_view reason, std::initializer_list<std::string_vi
 
 PrinterCause cause_of_ipp_status(int ipp_status) {
   switch (ipp_status) {
-    case ipp_not_found: case ipp_gone: case ipp_service_unavailable: case ipp_not_accepting_jobs:
-    case ipp_not_possible:
-      return PrinterCause::unavailable;
-    case ipp_forbidden: case ipp_not_authenticated: case ipp_not_authorized: case ipp_cups_authentication_canceled:
-      return PrinterCause::permission_denied;
-    case ipp_timeout:
-      return PrinterCause::not_ready;
-    default:
-      return PrinterCause::io_error;
+    case ipp_not_found:
+    case ipp_gone:
+    case ipp_service_unavailable:
+    case ipp_not_accepting_jobs:
+    case ipp_not_possible: return PrinterCause::unavailable;
+    case ipp_forbidden:
+    case ipp_not_authenticated:
+    case ipp_not_authorized:
+    case ipp_cups_authentication_canceled: return PrinterCause::permission_denied;
+    case ipp_timeout: return PrinterCause::not_ready;
+    default: return PrinterCause::io_error;
   }
 }
 
@@ -56,8 +58,7 @@ std::optional<PrinterCause> cause_of_reasons(const std::vector<std::string>& rea
 
 std::optional<PrinterCause> cause_of_job(const JobProgress& job, const PrinterCondition& printer) {
   switch (job.state) {
-    case JobState::completed:
-      return std::nullopt;
+    case JobState::completed: return std::nullopt;
     case JobState::canceled:
     case JobState::aborted:
       if (auto cause = cause_of_reasons(printer.reasons)) return cause;
@@ -65,8 +66,7 @@ std::optional<PrinterCause> cause_of_job(const JobProgress& job, const PrinterCo
     case JobState::stopped:
     case JobState::pending:
     case JobState::held:
-    case JobState::processing:
-      break;
+    case JobState::processing: break;
   }
   if (job.state != JobState::stopped && !printer.stopped) return std::nullopt;
   return cause_of_reasons(printer.reasons).value_or(PrinterCause::not_ready);

@@ -43,7 +43,7 @@ Fit fit(int count, double usual_pitch, double size, double hardware_before, doub
 PageLayout layout_for(const Sheet& sheet) {
   const Fit lines = fit(page_lines, 6, sheet.length, sheet.hardware_top, sheet.hardware_bottom);
   const Fit columns = fit(printer_width, 10, sheet.width, sheet.hardware_left, sheet.hardware_right);
-  return PageLayout{columns.pitch,          lines.pitch,          columns.margins.before,
+  return PageLayout{columns.pitch,         lines.pitch,          columns.margins.before,
                     columns.margins.after, lines.margins.before, lines.margins.after};
 }
 

@@ -46,9 +46,7 @@ std::optional<int> PosixDeviceFileCalls::flags_of(int fd) {
   return flags;
 }
 
-void PosixDeviceFileCalls::set_abort_on_error(int fd, bool abort) {
-  ioctl(fd, LPABORT, abort ? 1 : 0);
-}
+void PosixDeviceFileCalls::set_abort_on_error(int fd, bool abort) { ioctl(fd, LPABORT, abort ? 1 : 0); }
 
 std::optional<int> PosixDeviceFileCalls::status_of(int fd) {
   int status = 0;

@@ -19,16 +19,15 @@
 #include <string>
 #include <string_view>
 
+#include "devices/end_requests.h"
+#include "devices/report_printer.h"
 #include "printer/printer_errors.h"
 #include "printer/printer_port.h"
 #include "printer/printer_width.h"
 #include "printer/report_file.h"
 #include "services/call_site.h"
-#include "devices/end_requests.h"
-#include "devices/report_printer.h"
 
 namespace qrv {
-
 
 class PrinterChannel final : public ReportPrinter {
  public:

@@ -23,24 +23,26 @@ namespace {
 // Errors that mean the same at open and at write.
 std::optional<PrinterCause> common_cause(int error) {
   switch (error) {
-    case ENOENT: case ENOTDIR: case ENXIO: case ENODEV: case EISDIR:
-      return PrinterCause::unavailable;
-    case EACCES: case EPERM: case EROFS: case EBUSY: case ETXTBSY:
-      return PrinterCause::permission_denied;
-    case ENOSPC:
-      return PrinterCause::out_of_paper;
-    case EAGAIN: case ETIMEDOUT:
-      return PrinterCause::not_ready;
-    default:
-      return std::nullopt;
+    case ENOENT:
+    case ENOTDIR:
+    case ENXIO:
+    case ENODEV:
+    case EISDIR: return PrinterCause::unavailable;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EBUSY:
+    case ETXTBSY: return PrinterCause::permission_denied;
+    case ENOSPC: return PrinterCause::out_of_paper;
+    case EAGAIN:
+    case ETIMEDOUT: return PrinterCause::not_ready;
+    default: return std::nullopt;
   }
 }
 
 }  // namespace
 
-PrinterCause cause_of_open_error(int error) {
-  return common_cause(error).value_or(PrinterCause::io_error);
-}
+PrinterCause cause_of_open_error(int error) { return common_cause(error).value_or(PrinterCause::io_error); }
 
 PrinterCause cause_of_write_error(int error, std::optional<int> status) {
   if (error == EIO && status) return cause_of_status(*status).value_or(PrinterCause::io_error);

@@ -8,9 +8,9 @@
 namespace qrv {
 
 enum class PrinterCause {
-  unavailable,        // no usable printer device
-  not_ready,          // off-line, or no byte taken for the timeout
-  fault,              // the printer reports a fault
+  unavailable,  // no usable printer device
+  not_ready,    // off-line, or no byte taken for the timeout
+  fault,        // the printer reports a fault
   out_of_paper,
   permission_denied,  // protection or sharing
   io_error,           // any other

@@ -14,8 +14,8 @@ namespace {
 
 std::string file_name(const LocalTime& time, int copy) {
   char name[64];
-  std::snprintf(name, sizeof name, "damage-report-%04d%02d%02d-%02d%02d%02d", time.year,
-                time.month, time.day, time.hour, time.minute, time.second);
+  std::snprintf(name, sizeof name, "damage-report-%04d%02d%02d-%02d%02d%02d", time.year, time.month, time.day,
+                time.hour, time.minute, time.second);
   std::string result = name;
   if (copy > 1) result += "-" + std::to_string(copy);
   return result + ".prn";

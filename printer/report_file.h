@@ -22,8 +22,7 @@ class ReportSaver {
 // the file's path.
 class ReportFile final : public ReportSaver {
  public:
-  ReportFile(const LocalClock& clock, std::vector<std::string> folders)
-      : clock_(clock), folders_(std::move(folders)) {}
+  ReportFile(const LocalClock& clock, std::vector<std::string> folders) : clock_(clock), folders_(std::move(folders)) {}
   std::string save(const std::string& bytes) override;
 
  private:

@@ -1,7 +1,7 @@
 #include "printer/socket_printer.h"
 
-#include <netdb.h>
 #include <linux/sockios.h>
+#include <netdb.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
@@ -23,7 +23,8 @@ constexpr int wait_step_ms = 100;
 PrinterCause cause_of_connect_error(int error) {
   switch (error) {
     case ETIMEDOUT: return PrinterCause::not_ready;
-    case EACCES: case EPERM: return PrinterCause::permission_denied;
+    case EACCES:
+    case EPERM: return PrinterCause::permission_denied;
     default: return PrinterCause::unavailable;
   }
 }
@@ -55,7 +56,8 @@ void SocketPrinter::connect_to_printer() {
   PrinterWait wait(timeout_, clock_, end_requests_);
   const Addresses found = address_.host.empty() ? nullptr : look_up(address_.host, address_.port, wait);
   if (!found) throw PrinterFault{PrinterCause::unavailable};  // no such host
-  wait.progressed();  // the name server answered
+  // the name server answered
+  wait.progressed();
   int error = ECONNREFUSED;
   try {
     for (const addrinfo* address = found.get(); address != nullptr; address = address->ai_next) {
@@ -119,10 +121,8 @@ void SocketPrinter::end_report() {
     if (queued == 0) break;
     wait.check();
     if (answered) continue;
-    if (printer_closed)
-      poll(nullptr, 0, wait_step_ms);  // nothing more to read: only the acknowledgements count
-    else
-      wait_for(POLLIN);
+    if (printer_closed) poll(nullptr, 0, wait_step_ms);  // nothing more to read: only the acknowledgements count
+    else wait_for(POLLIN);
   }
   shutdown(fd_, SHUT_WR);
   close();

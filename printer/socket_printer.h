@@ -16,8 +16,7 @@ namespace qrv {
 
 class SocketPrinter final : public PrinterPort {
  public:
-  SocketPrinter(NetworkPrinter address, std::chrono::seconds timeout, MonotonicClock& clock,
-                EndRequests& end_requests)
+  SocketPrinter(NetworkPrinter address, std::chrono::seconds timeout, MonotonicClock& clock, EndRequests& end_requests)
       : address_(std::move(address)), timeout_(timeout), clock_(clock), end_requests_(end_requests) {}
   ~SocketPrinter() override { close(); }
   SocketPrinter(const SocketPrinter&) = delete;

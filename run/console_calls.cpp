@@ -1,7 +1,6 @@
-#include "services/console.h"
-
 #include "devices/run_outcomes.h"
 #include "run/run_services.h"
+#include "services/console.h"
 
 namespace qrv {
 

@@ -5,8 +5,8 @@
 namespace qrv {
 
 Text failure_report_text(const RunFailure& failure) {
-  Text text = "\r\n" + failure.message + " in " + "module " + "QRV100  " + " at address " +
-              address_of(failure.site) + "\r\n";
+  Text text =
+      "\r\n" + failure.message + " in " + "module " + "QRV100  " + " at address " + address_of(failure.site) + "\r\n";
   if (!failure.saved_report_note.empty()) text += failure.saved_report_note + "\r\n";
   return text;
 }

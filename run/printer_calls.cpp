@@ -1,7 +1,6 @@
-#include "services/printer.h"
-
 #include "devices/run_outcomes.h"
 #include "run/run_services.h"
+#include "services/printer.h"
 
 namespace qrv {
 
@@ -14,8 +13,7 @@ void print_item(const Text& text, bool end_line, CallSite site) {
   Services& services = ServicesInUse::current();
   try {
     services.console.flush();
-  } catch (const DeviceFailure&) {
-  }
+  } catch (const DeviceFailure&) {}
   services.printer.print(text, end_line, site);
 }
 

@@ -3,8 +3,8 @@
 
 #include "devices/local_clock.h"
 #include "devices/report_printer.h"
-#include "run/run_console.h"
 #include "devices/run_outcomes.h"
+#include "run/run_console.h"
 
 namespace qrv {
 

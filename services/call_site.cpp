@@ -19,8 +19,7 @@ std::uint16_t checksum(std::string_view name) {
   std::uint16_t crc = 0xFFFF;
   for (const char c : name) {
     crc ^= static_cast<std::uint16_t>(static_cast<unsigned char>(c) << 8);
-    for (int bit = 0; bit < 8; ++bit)
-      crc = static_cast<std::uint16_t>((crc & 0x8000) ? (crc << 1) ^ 0x1021 : crc << 1);
+    for (int bit = 0; bit < 8; ++bit) crc = static_cast<std::uint16_t>((crc & 0x8000) ? (crc << 1) ^ 0x1021 : crc << 1);
   }
   return crc;
 }
@@ -29,8 +28,7 @@ std::uint16_t checksum(std::string_view name) {
 
 std::string address_of(const CallSite& site) {
   char text[16];
-  std::snprintf(text, sizeof text, "%04X:%04X", checksum(base_name(site.file)),
-                site.line & 0xFFFF);
+  std::snprintf(text, sizeof text, "%04X:%04X", checksum(base_name(site.file)), site.line & 0xFFFF);
   return text;
 }
 

@@ -10,8 +10,7 @@ struct CallSite {
   unsigned line;
 
   // As a default argument, this records the caller's file and line.
-  static constexpr CallSite here(const char* file = __builtin_FILE(),
-                                 unsigned line = __builtin_LINE()) {
+  static constexpr CallSite here(const char* file = __builtin_FILE(), unsigned line = __builtin_LINE()) {
     return CallSite{file, line};
   }
 };

@@ -22,8 +22,8 @@ void (*volatile cleanups[2])() = {nullptr, nullptr};
 // break key) and SIGXFSZ (ignored). Crashes end the run at once; the rest
 // may wait while a report prints.
 constexpr int crash_signals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS};
-constexpr int request_signals[] = {SIGTERM,   SIGHUP,  SIGQUIT,   SIGUSR1, SIGUSR2, SIGALRM,
-                                   SIGVTALRM, SIGPROF, SIGXCPU,   SIGPWR,  SIGIO,   SIGSTKFLT};
+constexpr int request_signals[] = {SIGTERM,   SIGHUP,  SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM,
+                                   SIGVTALRM, SIGPROF, SIGXCPU, SIGPWR,  SIGIO,   SIGSTKFLT};
 
 void on_interrupt(int) {
   break_requested = 1;
@@ -63,9 +63,7 @@ void install_run_signals() {
     install_signal_handler(signal_number, on_request, SA_RESTART);
 }
 
-void set_signal_cleanup(CleanupSlot slot, void (*cleanup)()) {
-  cleanups[static_cast<int>(slot)] = cleanup;
-}
+void set_signal_cleanup(CleanupSlot slot, void (*cleanup)()) { cleanups[static_cast<int>(slot)] = cleanup; }
 
 void run_signal_cleanups() {
   for (auto cleanup : cleanups)
@@ -98,8 +96,7 @@ void wake_from_signal() {
 void drain_signal_wakes() {
   if (wake_pipe[0] < 0) return;
   char bytes[64];
-  while (read(wake_pipe[0], bytes, sizeof bytes) > 0) {
-  }
+  while (read(wake_pipe[0], bytes, sizeof bytes) > 0) {}
 }
 
 }  // namespace qrv

@@ -19,13 +19,13 @@ std::shared_ptr<const AlsaLibrary> AlsaLibrary::load() {
   if (handle == nullptr) return nullptr;
   std::shared_ptr<AlsaLibrary> library(new AlsaLibrary(handle));
   AlsaLibrary& l = *library;
-  const bool complete = find(handle, "snd_lib_error_set_handler", l.lib_error_set_handler) &&
-                        find(handle, "snd_pcm_open", l.pcm_open) && find(handle, "snd_pcm_nonblock", l.pcm_nonblock) &&
-                        find(handle, "snd_pcm_set_params", l.pcm_set_params) &&
-                        find(handle, "snd_pcm_prepare", l.pcm_prepare) && find(handle, "snd_pcm_writei", l.pcm_writei) &&
-                        find(handle, "snd_pcm_recover", l.pcm_recover) && find(handle, "snd_pcm_drop", l.pcm_drop) &&
-                        find(handle, "snd_pcm_drain", l.pcm_drain) && find(handle, "snd_pcm_close", l.pcm_close) &&
-                        find(handle, "snd_config_update_free_global", l.config_update_free_global);
+  const bool complete =
+      find(handle, "snd_lib_error_set_handler", l.lib_error_set_handler) && find(handle, "snd_pcm_open", l.pcm_open) &&
+      find(handle, "snd_pcm_nonblock", l.pcm_nonblock) && find(handle, "snd_pcm_set_params", l.pcm_set_params) &&
+      find(handle, "snd_pcm_prepare", l.pcm_prepare) && find(handle, "snd_pcm_writei", l.pcm_writei) &&
+      find(handle, "snd_pcm_recover", l.pcm_recover) && find(handle, "snd_pcm_drop", l.pcm_drop) &&
+      find(handle, "snd_pcm_drain", l.pcm_drain) && find(handle, "snd_pcm_close", l.pcm_close) &&
+      find(handle, "snd_config_update_free_global", l.config_update_free_global);
   if (!complete) return nullptr;
   return library;
 }

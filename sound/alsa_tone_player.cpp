@@ -74,9 +74,8 @@ std::unique_ptr<AlsaPcm> AlsaPcm::open(const char* device) {
     alsa->config_update_free_global();  // the configuration ALSA read is not needed again
     return nullptr;
   }
-  if (alsa->pcm_nonblock(pcm, 0) < 0 ||
-      alsa->pcm_set_params(pcm, SND_PCM_FORMAT_S16_LE, SND_PCM_ACCESS_RW_INTERLEAVED, 1, wanted_rate, 1,
-                           latency_us) < 0) {
+  if (alsa->pcm_nonblock(pcm, 0) < 0 || alsa->pcm_set_params(pcm, SND_PCM_FORMAT_S16_LE, SND_PCM_ACCESS_RW_INTERLEAVED,
+                                                             1, wanted_rate, 1, latency_us) < 0) {
     alsa->pcm_close(pcm);
     alsa->config_update_free_global();
     return nullptr;

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "devices/monotonic_clock.h"
-#include "sound/alsa_library.h"
 #include "devices/tone_player.h"
+#include "sound/alsa_library.h"
 #include "sound/tone_schedule.h"
 
 namespace qrv {

@@ -33,8 +33,7 @@ void silence_from_signal() {
 
 }  // namespace
 
-DeviceSpeaker::DeviceSpeaker(int fd, SpeakerDevice kind, bool owns_fd)
-    : fd_(fd), kind_(kind), owns_fd_(owns_fd) {
+DeviceSpeaker::DeviceSpeaker(int fd, SpeakerDevice kind, bool owns_fd) : fd_(fd), kind_(kind), owns_fd_(owns_fd) {
   sounding_fd = fd;
   sounding_kind = kind;
   set_signal_cleanup(CleanupSlot::speaker, silence_from_signal);

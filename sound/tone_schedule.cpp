@@ -12,10 +12,11 @@ constexpr std::chrono::microseconds note_silence{63'500};
 
 int hertz_of(char note) {
   switch (note) {
-    case 'a': case 'A': return 1760;
-    case 'c': case 'C': return 1047;
-    default:
-      throw std::invalid_argument(std::string("unsupported note in tune: '") + note + "'");
+    case 'a':
+    case 'A': return 1760;
+    case 'c':
+    case 'C': return 1047;
+    default: throw std::invalid_argument(std::string("unsupported note in tune: '") + note + "'");
   }
 }
 

@@ -10,8 +10,10 @@ bool is_csi_final(unsigned char byte) { return byte >= 0x40 && byte <= 0x7E; }
 
 std::optional<KeyKind> control_key(unsigned char byte) {
   switch (byte) {
-    case '\r': case '\n': return KeyKind::enter;
-    case 0x7F: case 0x08: return KeyKind::backspace;
+    case '\r':
+    case '\n': return KeyKind::enter;
+    case 0x7F:
+    case 0x08: return KeyKind::backspace;
     case '\t': return KeyKind::tab;
     case 0x03: return KeyKind::break_key;
     case 0x1A: return KeyKind::suspend;
@@ -22,10 +24,12 @@ std::optional<KeyKind> control_key(unsigned char byte) {
 // The key of "ESC [ <number> ~"; modifiers after ";" do not change it.
 std::optional<KeyKind> tilde_key(int number) {
   switch (number) {
-    case 1: case 7: return KeyKind::home;
+    case 1:
+    case 7: return KeyKind::home;
     case 2: return KeyKind::insert;
     case 3: return KeyKind::del;
-    case 4: case 8: return KeyKind::end;
+    case 4:
+    case 8: return KeyKind::end;
     default: return std::nullopt;
   }
 }
@@ -69,16 +73,28 @@ std::vector<Key> KeyDecoder::expire(time_point now) {
 void KeyDecoder::take(char byte, std::vector<Key>& keys) {
   const auto value = static_cast<unsigned char>(byte);
   switch (state_) {
-    case State::ground:
-      break;
+    case State::ground: break;
     case State::escape:
-      if (byte == '[') { state_ = State::csi; pending_.clear(); return; }
-      if (byte == 'O') { state_ = State::ss3; return; }
-      if (byte == escape) { keys.push_back(Key{KeyKind::escape}); return; }  // the first was alone
+      if (byte == '[') {
+        state_ = State::csi;
+        pending_.clear();
+        return;
+      }
+      if (byte == 'O') {
+        state_ = State::ss3;
+        return;
+      }
+      if (byte == escape) {  // the first was alone
+        keys.push_back(Key{KeyKind::escape});
+        return;
+      }
       state_ = State::ground;  // Alt with a key: not an editing key
       return;
     case State::csi:
-      if (pending_.empty() && byte == '[') { state_ = State::linux_function; return; }
+      if (pending_.empty() && byte == '[') {
+        state_ = State::linux_function;
+        return;
+      }
       if (is_csi_final(value)) {
         state_ = State::ground;
         finish_csi(byte, keys);
@@ -111,7 +127,10 @@ void KeyDecoder::take(char byte, std::vector<Key>& keys) {
   const bool line_feed_after_cr = after_cr_ && byte == '\n';
   after_cr_ = byte == '\r';
   if (line_feed_after_cr) return;
-  if (byte == escape) { state_ = State::escape; return; }
+  if (byte == escape) {
+    state_ = State::escape;
+    return;
+  }
   if (value < 0x20 || value == 0x7F) {
     if (auto kind = control_key(value)) keys.push_back(Key{*kind});
     return;

@@ -17,7 +17,7 @@ enum class KeyKind {
   escape,
   tab,
   break_key,
-  suspend,    // Ctrl-Z
+  suspend,  // Ctrl-Z
 };
 
 struct Key {

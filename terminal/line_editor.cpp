@@ -28,12 +28,9 @@ EditOutcome LineEditor::type_spaces_to_tab_stop() {
 
 EditOutcome LineEditor::apply(const Key& key) {
   switch (key.kind) {
-    case KeyKind::character:
-      return type(key.character) ? EditOutcome::editing : EditOutcome::refused;
-    case KeyKind::refused:
-      return EditOutcome::refused;
-    case KeyKind::tab:
-      return type_spaces_to_tab_stop();
+    case KeyKind::character: return type(key.character) ? EditOutcome::editing : EditOutcome::refused;
+    case KeyKind::refused: return EditOutcome::refused;
+    case KeyKind::tab: return type_spaces_to_tab_stop();
     case KeyKind::backspace:
       if (cursor_ > 0) text_.erase(--cursor_, 1);
       return EditOutcome::editing;
@@ -46,25 +43,16 @@ EditOutcome LineEditor::apply(const Key& key) {
     case KeyKind::right:
       if (cursor_ < text_.size()) ++cursor_;
       return EditOutcome::editing;
-    case KeyKind::home:
-      cursor_ = 0;
-      return EditOutcome::editing;
-    case KeyKind::end:
-      cursor_ = text_.size();
-      return EditOutcome::editing;
-    case KeyKind::insert:
-      inserting_ = !inserting_;
-      return EditOutcome::editing;
+    case KeyKind::home: cursor_ = 0; return EditOutcome::editing;
+    case KeyKind::end: cursor_ = text_.size(); return EditOutcome::editing;
+    case KeyKind::insert: inserting_ = !inserting_; return EditOutcome::editing;
     case KeyKind::escape:
       text_.clear();
       cursor_ = 0;
       return EditOutcome::editing;
-    case KeyKind::enter:
-      return EditOutcome::done;
-    case KeyKind::break_key:
-      return EditOutcome::break_key;
-    case KeyKind::suspend:
-      break;  // the keyboard handles it; the line is unchanged
+    case KeyKind::enter: return EditOutcome::done;
+    case KeyKind::break_key: return EditOutcome::break_key;
+    case KeyKind::suspend: break;  // the keyboard handles it; the line is unchanged
   }
   return EditOutcome::editing;
 }

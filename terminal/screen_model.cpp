@@ -4,9 +4,7 @@
 
 namespace qrv {
 
-Position ScreenModel::cursor() const {
-  return Position{position_.row, std::min(position_.column, screen_columns - 1)};
-}
+Position ScreenModel::cursor() const { return Position{position_.row, std::min(position_.column, screen_columns - 1)}; }
 
 void ScreenModel::clear() {
   editing_ = false;

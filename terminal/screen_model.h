@@ -21,9 +21,7 @@ struct Cell {
 
   bool is_blank() const { return glyph == ' '; }
   // A blank looks the same in every colour: only the black background shows.
-  bool looks_like(const Cell& other) const {
-    return glyph == other.glyph && (is_blank() || color == other.color);
-  }
+  bool looks_like(const Cell& other) const { return glyph == other.glyph && (is_blank() || color == other.color); }
   bool operator==(const Cell&) const = default;
 };
 

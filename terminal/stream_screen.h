@@ -15,8 +15,7 @@ namespace qrv {
 class StreamScreen final : public Screen {
  public:
   // With `shows_typing`, the line being typed is echoed and beeps sound.
-  StreamScreen(ByteSink& sink, const Cp437Codec& codec, bool shows_typing = false)
-      : sink_(sink), codec_(codec) {
+  StreamScreen(ByteSink& sink, const Cp437Codec& codec, bool shows_typing = false) : sink_(sink), codec_(codec) {
     if (shows_typing) echo_.emplace(codec);
   }
 

@@ -39,9 +39,9 @@ void leave_terminal() {
   // Keys typed ahead for the program are not for the shell.
   if (shared.keyboard_fd >= 0) tcflush(shared.keyboard_fd, TCIFLUSH);
   tcsetattr(shared.mode_fd, TCSADRAIN, &shared.saved);
-  if (shared.screen_fd >= 0 && shared.give_back_length > 0)
-    [[maybe_unused]] const auto ignored =
-        ::write(shared.screen_fd, shared.give_back, static_cast<std::size_t>(shared.give_back_length));
+  if (shared.screen_fd < 0 || shared.give_back_length == 0) return;
+  [[maybe_unused]] const auto ignored =
+      ::write(shared.screen_fd, shared.give_back, static_cast<std::size_t>(shared.give_back_length));
 }
 
 void enter_terminal() {

@@ -99,17 +99,14 @@ TerminalDescriptionReading::TerminalDescriptionReading(const char* term) : term_
     _exit(write(ends[1], &description, sizeof description) == sizeof description ? 0 : 1);
   }
   close(ends[1]);
-  if (child_ < 0)
-    close(ends[0]);
-  else
-    answer_ = ends[0];
+  if (child_ < 0) close(ends[0]);
+  else answer_ = ends[0];
 }
 
 TerminalDescriptionReading::~TerminalDescriptionReading() {
   if (child_ < 0) return;
   close(answer_);
-  while (waitpid(child_, nullptr, 0) < 0 && errno == EINTR) {
-  }
+  while (waitpid(child_, nullptr, 0) < 0 && errno == EINTR) {}
 }
 
 TerminalDescription TerminalDescriptionReading::take() {
@@ -120,8 +117,7 @@ TerminalDescription TerminalDescriptionReading::take() {
   do got = read(answer_, &description, sizeof description);
   while (got < 0 && errno == EINTR);
   close(answer_);
-  while (waitpid(child_, nullptr, 0) < 0 && errno == EINTR) {
-  }
+  while (waitpid(child_, nullptr, 0) < 0 && errno == EINTR) {}
   child_ = -1;
   const char* term = std::exchange(term_, nullptr);
   return got == sizeof description ? description : read_description(term);

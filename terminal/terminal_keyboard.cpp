@@ -12,8 +12,7 @@ Key TerminalKeyboard::next_key(Screen& screen) {
     const bool shows = screen.fits();
     if (shows && terminal_.take_screen_hidden()) {
       // Whatever was typed before the screen showed again, read or not.
-      while (take_keys(clock_.now()) > 0) {
-      }
+      while (take_keys(clock_.now()) > 0) {}
       keep_only_acting_keys();
     }
     if (!shows) keep_only_acting_keys();
@@ -59,15 +58,9 @@ Text TerminalKeyboard::read_value(Screen& screen) {
       continue;
     }
     switch (editor.apply(key)) {
-      case EditOutcome::editing:
-        screen.show_edit(editor.text(), editor.cursor());
-        break;
-      case EditOutcome::refused:
-        screen.beep();
-        break;
-      case EditOutcome::done:
-        screen.end_edit(editor.text(), editor.cursor());
-        return editor.text();
+      case EditOutcome::editing: screen.show_edit(editor.text(), editor.cursor()); break;
+      case EditOutcome::refused: screen.beep(); break;
+      case EditOutcome::done: screen.end_edit(editor.text(), editor.cursor()); return editor.text();
       case EditOutcome::break_key:
         keys_.clear();
         terminal_.discard_typeahead();
@@ -93,8 +86,8 @@ std::size_t TerminalKeyboard::read_keys(char* buffer, std::size_t size,
                                         std::optional<KeyDecoder::time_point> deadline) {
   std::optional<std::chrono::milliseconds> wait;
   if (deadline)
-    wait = std::max(std::chrono::milliseconds(0),
-                    std::chrono::ceil<std::chrono::milliseconds>(*deadline - clock_.now()));
+    wait =
+        std::max(std::chrono::milliseconds(0), std::chrono::ceil<std::chrono::milliseconds>(*deadline - clock_.now()));
   return terminal_.read_keys(buffer, size, wait);
 }
 

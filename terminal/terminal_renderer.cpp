@@ -46,8 +46,7 @@ class UpdateWriter {
       // bright colour to a normal one, the intensity is reset with it.
       const bool dims = is_bright(*view_.color) && !is_bright(color);
       bytes_ += csi + (dims ? "22;" : "") + std::to_string(ansi_foreground(color)) + "m";
-    } else
-      bytes_ += color_sequence(color);
+    } else bytes_ += color_sequence(color);
     view_.color = color;
   }
 
@@ -93,8 +92,7 @@ class UpdateWriter {
   void draw_changes(const ScreenImage& wanted) {
     for (int row = 0; row < rules_->rows; ++row)
       for (int column = 0; column < screen_columns; ++column)
-        if (!view_.cells[row][column].looks_like(wanted[row][column]))
-          put(row, column, wanted[row][column]);
+        if (!view_.cells[row][column].looks_like(wanted[row][column])) put(row, column, wanted[row][column]);
   }
 
   void scroll(std::uint64_t count, int blank_color) {
@@ -169,8 +167,8 @@ std::string color_sequence(int color) {
   return csi + (blinks(color) ? "0;5;" : "0;") + std::to_string(ansi_foreground(color)) + ";40m";
 }
 
-std::string render_update(TerminalView& view, const Frame& wanted, std::uint64_t scrolls,
-                          const Cp437Codec& codec, const DrawingRules& rules) {
+std::string render_update(TerminalView& view, const Frame& wanted, std::uint64_t scrolls, const Cp437Codec& codec,
+                          const DrawingRules& rules) {
   const int blank_color = wanted.cells[screen_rows - 1][0].color;
   const auto finish = [&](UpdateWriter& writer) {
     writer.draw_changes(wanted.cells);
@@ -204,8 +202,7 @@ std::string render_update(TerminalView& view, const Frame& wanted, std::uint64_t
 
 std::string give_back_sequence(Position position) {
   return csi + "0m" + csi + "r" +
-         cursor_position(Position{position.row, std::min(position.column, screen_columns - 1)}) +
-         csi + "?25h";
+         cursor_position(Position{position.row, std::min(position.column, screen_columns - 1)}) + csi + "?25h";
 }
 
 }  // namespace qrv

@@ -15,7 +15,8 @@ namespace qrv {
 
 // What the terminal is known to show; nullopt where it is not known.
 struct TerminalView {
-  ScreenImage cells;  // a cell not known has glyph '\0'
+  // a cell not known has glyph '\0'
+  ScreenImage cells;
   std::optional<Position> cursor;  // column 0-79
   std::optional<int> color;        // the colour its attributes are set to
   std::optional<bool> cursor_visible;
@@ -48,8 +49,8 @@ struct DrawingRules {
 // Bytes that take the terminal from `view` to `wanted`, given that the
 // model scrolled rows 1-24 up `scrolls` times since `view` was drawn;
 // `view` becomes what the terminal then shows.
-std::string render_update(TerminalView& view, const Frame& wanted, std::uint64_t scrolls,
-                          const Cp437Codec& codec, const DrawingRules& rules = {});
+std::string render_update(TerminalView& view, const Frame& wanted, std::uint64_t scrolls, const Cp437Codec& codec,
+                          const DrawingRules& rules = {});
 
 // Attributes and scroll region reset, the cursor visible at `position`: the
 // terminal ready for the shell.

@@ -140,9 +140,8 @@ void TerminalScreen::flush() {
   std::string bytes;
   if (rules_.light_cursor && !cursor_made_light_) bytes = light_cursor;
   cursor_made_light_ = rules_.light_cursor;
-  bytes += render_update(
-      view_, Frame{colors_ ? model_.cells() : uncolored, model_.cursor(), model_.cursor_visible()},
-      model_.scroll_count() - drawn_scrolls_, codec_, rules_);
+  bytes += render_update(view_, Frame{colors_ ? model_.cells() : uncolored, model_.cursor(), model_.cursor_visible()},
+                         model_.scroll_count() - drawn_scrolls_, codec_, rules_);
   drawn_scrolls_ = model_.scroll_count();
   bytes.append(static_cast<std::size_t>(bells_), '\a');
   bells_ = 0;

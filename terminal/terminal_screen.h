@@ -63,7 +63,7 @@ class TerminalScreen final : public Screen {
   bool asking_for_size_ = false;
   Text plain_ending_;  // ending text not yet shown on a terminal too small
   bool ending_shown_plain_ = false;
-  bool cursor_made_light_ = false;  // since the terminal last had it back
+  bool cursor_made_light_ = false;    // since the terminal last had it back
   std::optional<TerminalSize> size_;  // read anew only after a resize or a stop
 };
 

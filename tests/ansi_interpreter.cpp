@@ -42,7 +42,10 @@ void AnsiInterpreter::apply(std::string_view bytes) {
     }
     switch (byte) {
       case '\x1b': sequence_ = byte; break;
-      case '\r': cursor_.column = 0; pending_wrap_ = false; break;
+      case '\r':
+        cursor_.column = 0;
+        pending_wrap_ = false;
+        break;
       case '\n': line_feed(); break;
       case '\a': ++bells_; break;
       default:
@@ -70,8 +73,7 @@ void AnsiInterpreter::line_feed() {
     return;
   }
   std::move(cells_.begin() + top_ + 1, cells_.begin() + bottom_ + 1, cells_.begin() + top_);
-  std::move(own_background_.begin() + top_ + 1, own_background_.begin() + bottom_ + 1,
-            own_background_.begin() + top_);
+  std::move(own_background_.begin() + top_ + 1, own_background_.begin() + bottom_ + 1, own_background_.begin() + top_);
   erase_row(bottom_);
 }
 
@@ -123,11 +125,8 @@ void AnsiInterpreter::control_sequence(const std::string& parameters, char final
       bottom_ = std::min(number(1, rules_.rows), rules_.rows) - 1;
       cursor_ = Position{};
       break;
-    case 'm':
-      select_graphic_rendition(numbers.empty() ? std::vector<int>{0} : numbers);
-      break;
-    default:
-      unexpected_.push_back("CSI " + parameters + final);
+    case 'm': select_graphic_rendition(numbers.empty() ? std::vector<int>{0} : numbers); break;
+    default: unexpected_.push_back("CSI " + parameters + final);
   }
 }
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "machine/system_clock.h"
 #include "devices/local_clock.h"
+#include "machine/system_clock.h"
 
 namespace qrv {
 namespace {
@@ -14,10 +14,9 @@ struct TimeCase {
 
 class TimeText : public ::testing::TestWithParam<TimeCase> {};
 
-TEST_P(TimeText, RoundsToTheNearestSecondWithinTheDay) {
-  EXPECT_EQ(format_time(GetParam().time), GetParam().text);
-}
+TEST_P(TimeText, RoundsToTheNearestSecondWithinTheDay) { EXPECT_EQ(format_time(GetParam().time), GetParam().text); }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Rounding, TimeText,
     ::testing::Values(TimeCase{"whole_second", {2026, 1, 2, 8, 5, 3, 0}, "08:05:03"},
@@ -32,6 +31,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TimeCase{"last_second_99_stays", {2026, 1, 2, 23, 59, 59, 99}, "23:59:59"},
                       TimeCase{"midnight", {2026, 1, 3, 0, 0, 0, 0}, "00:00:00"}),
     [](const auto& test_case) { return std::string(test_case.param.name); });
+// clang-format on
 
 TEST(DateText, MonthDayYearWithLeadingZeros) {
   EXPECT_EQ(format_date({2026, 3, 7, 23, 59, 59, 99}), "03-07-2026");

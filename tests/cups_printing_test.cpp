@@ -1,10 +1,9 @@
 // The program printing through a CUPS server of the test's own: raw queues
 // and queues with a driver, each report its own job, and the faults of a
 // queue, its printer and its server, with the report saved and no job left.
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -23,9 +22,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string to_queue_dock = CUPS_DOCK_BINARY;      // PRINTER_DEVICE=cups:dock
-const std::string to_default_queue = CUPS_DEFAULT_BINARY;  // PRINTER_DEVICE=cups
-const std::string to_queue_dock_quickly = CUPS_QUICK_DOCK_BINARY;  // PRINTER_DEVICE=cups:dock, a 4 s timeout
+// PRINTER_DEVICE=cups:dock
+const std::string to_queue_dock = CUPS_DOCK_BINARY;
+// PRINTER_DEVICE=cups
+const std::string to_default_queue = CUPS_DEFAULT_BINARY;
+// PRINTER_DEVICE=cups:dock, a 4 s timeout
+const std::string to_queue_dock_quickly = CUPS_QUICK_DOCK_BINARY;
 
 struct PdfWord {
   std::string text;
@@ -158,8 +160,8 @@ TEST_F(CupsPrinting, AQueueWithADriverPrintsEachCopyOnASheetOfItsOwn) {
 
 struct PaperCase {
   const char* name;
-  const char* setting;  // the command that sets the paper, %s its name
-  const char* paper;    // in the setting's own naming
+  const char* setting;   // the command that sets the paper, %s its name
+  const char* paper;     // in the setting's own naming
   double width, length;  // points
 };
 
@@ -177,10 +179,9 @@ TEST_P(PaperSetting, EachCopyFillsASheetOfThePaperSet) {
   char setting[200];
   std::snprintf(setting, sizeof setting, GetParam().setting, GetParam().paper);
   server->run(client_environment + setting);
-  const ProcessResult result =
-      run_shell("CUPS_SERVER=" + shell_quote(server->socket()) + " " + client_environment + "exec " +
-                    shell_quote(to_queue_dock),
-                one_report("n"), work.string());
+  const ProcessResult result = run_shell(
+      "CUPS_SERVER=" + shell_quote(server->socket()) + " " + client_environment + "exec " + shell_quote(to_queue_dock),
+      one_report("n"), work.string());
   EXPECT_EQ(result.exit_status, 0) << result.output;
   ASSERT_TRUE(printer_at.await_jobs(1));
   const fs::path pdf = pdf_of(printer_at.jobs()[0], work / "job.pdf");
@@ -203,6 +204,7 @@ const char* const by_media_default = "lpadmin -p dock -o media-default=%s";  // 
 const char* const by_page_size = "lpadmin -p dock -o PageSize=%s";
 const char* const by_lpoptions = "lpoptions -p dock -o media=%s";
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Papers, PaperSetting,
     ::testing::Values(PaperCase{"pwg_letter", by_media_default, "na_letter_8.5x11in", letter_width, letter_length},
@@ -218,6 +220,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PaperCase{"lpoptions_legal", by_lpoptions, "Legal", letter_width, legal_length},
                       PaperCase{"lpoptions_a4", by_lpoptions, "A4", a4_width, a4_length}),
     [](const auto& test_case) { return std::string(test_case.param.name); });
+// clang-format on
 
 // A server that keeps no job history forgets each job as soon as it has
 // printed: the reports printed, and none is called failed.
@@ -270,10 +273,10 @@ TEST_F(CupsPrinting, AServerThatHangsIsATimeoutAndItsJobIsNamed) {
   const ProcessResult result = running.finish(std::chrono::seconds(60));
   const auto waited = std::chrono::steady_clock::now() - frozen;
   server->thaw();
-  EXPECT_LT(waited, std::chrono::seconds(1 + 20 + 5 + 3)) << "the next look, the timeout, the cancel that cannot go out";
+  EXPECT_LT(waited, std::chrono::seconds(1 + 20 + 5 + 3))
+      << "the next look, the timeout, the cancel that cannot go out";
   EXPECT_EQ(result.exit_status, 1);
-  EXPECT_TRUE(ends_in_a_timeout_naming_the_job(result.output, "dock-1"))
-      << result.output;
+  EXPECT_TRUE(ends_in_a_timeout_naming_the_job(result.output, "dock-1")) << result.output;
   EXPECT_EQ(saved_reports(work).size(), 1u);
   EXPECT_NE(server->queued_jobs().find("dock-1"), std::string::npos) << "the note is true";
 }

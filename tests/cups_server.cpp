@@ -46,7 +46,8 @@ CupsServer::CupsServer(const fs::path& folder, const Settings& settings) : folde
   const passwd* lp = getpwnam("lp");
   if (lp == nullptr) throw std::runtime_error("no user lp");
   for (const char* part : {"spool", "cache", "state", "tmp", "log"})
-    if (chown((folder_ / part).c_str(), lp->pw_uid, lp->pw_gid) != 0) throw std::runtime_error("cannot give the spool to lp");
+    if (chown((folder_ / part).c_str(), lp->pw_uid, lp->pw_gid) != 0)
+      throw std::runtime_error("cannot give the spool to lp");
   fs::permissions(folder_, fs::perms(0755));
   start();
 }
@@ -94,8 +95,8 @@ void CupsServer::write_configuration(const Settings& settings) const {
                                              << "TempDir " << root << "/tmp\nServerBin " << root << "/serverbin\n"
                                              << "AccessLog " << root << "/log/access_log\n"
                                              << "ErrorLog " << root << "/log/error_log\n"
-                                             << "PageLog " << root << "/log/page_log\n" << settings.files
-                                             << "User lp\nGroup lp\nSystemGroup root\n";
+                                             << "PageLog " << root << "/log/page_log\n"
+                                             << settings.files << "User lp\nGroup lp\nSystemGroup root\n";
 }
 
 std::string CupsServer::run(const std::string& command) const {
@@ -111,7 +112,9 @@ bool CupsServer::await_a_job() const {
 bool ends_in_a_timeout_naming_the_job(const std::string& output, const std::string& job) {
   return std::regex_search(output, std::regex("\r\nDevice timeout in module QRV100   at address [0-9A-F:]{9}\r\n"
                                               "Report saved to /[^\r]*\r\n"
-                                              "Job " + job + " may still print: check the queue before printing "
+                                              "Job " +
+                                              job +
+                                              " may still print: check the queue before printing "
                                               "the saved report\r\n$"));
 }
 

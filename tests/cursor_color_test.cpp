@@ -1,9 +1,9 @@
 // Which terminals would hide their cursor on the black screen, and the
 // colour sequences a run sends them: light while drawing, black when the
 // terminal is given back, and nothing to any other terminal.
-#include <gtest/gtest.h>
-
 #include "terminal/cursor_color.h"
+
+#include <gtest/gtest.h>
 
 namespace qrv::testing {
 namespace {
@@ -18,7 +18,7 @@ TEST(CursorColor, OnlyRxvtOnABlackForegroundLosesItsCursor) {
   for (const Environment& case_ : {
            Environment{"rxvt-unicode-256color", "0;default;15", true},  // its defaults
            Environment{"rxvt-unicode", "0;15", true},
-           Environment{"rxvt-unicode-256color", "15;default;0", false},  // white on black
+           Environment{"rxvt-unicode-256color", "15;default;0", false},        // white on black
            Environment{"rxvt-unicode-256color", "default;default;15", false},  // a colour of its own
            Environment{"rxvt-unicode-256color", nullptr, false},
            Environment{"rxvt-unicode-256color", "", false},

@@ -1,13 +1,14 @@
 // The printer device against a stand-in for the system and its clock: busy
 // ports, status bytes, driver flags and stalls that no real file produces
 // on demand.
+#include "printer/device_file_printer.h"
+
 #include <gtest/gtest.h>
+#include <linux/lp.h>
 
 #include <cerrno>
 #include <deque>
-#include <linux/lp.h>
 
-#include "printer/device_file_printer.h"
 #include "printer/printer_errors.h"
 
 namespace qrv {
@@ -138,6 +139,7 @@ TEST_P(IoErrorStatus, IsRefinedByThePrinterStatus) {
   EXPECT_EQ(cause_of_writing(device, "x"), GetParam().cause);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Status, IoErrorStatus,
     ::testing::Values(StatusCase{"paper_out", 0x80 | 0x20 | 0x10 | 0x08, PrinterCause::out_of_paper},
@@ -145,6 +147,7 @@ INSTANTIATE_TEST_SUITE_P(
                       StatusCase{"fault", 0x80 | 0x10, PrinterCause::fault},
                       StatusCase{"no_cause", 0x80 | 0x10 | 0x08, PrinterCause::io_error}),
     [](const auto& test_case) { return std::string(test_case.param.name); });
+// clang-format on
 
 TEST(DeviceFilePrinter, AnIoErrorOfAPlainFileIsNotRefined) {
   FakeDeviceFileCalls system;
@@ -190,6 +193,7 @@ TEST_P(DeviceGoneAway, IsUnavailableOnlyBeforeTheFirstByte) {
   EXPECT_EQ(cause_of_writing(device, "abcdef"), GetParam().cause);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Unplugged, DeviceGoneAway,
     ::testing::Values(GoneCase{"no_device_at_once", {-ENODEV}, PrinterCause::unavailable},
@@ -197,6 +201,7 @@ INSTANTIATE_TEST_SUITE_P(
                       GoneCase{"no_device_after_bytes", {3, -ENODEV}, PrinterCause::io_error},
                       GoneCase{"no_address_after_bytes", {3, -ENXIO}, PrinterCause::io_error}),
     [](const auto& test_case) { return std::string(test_case.param.name); });
+// clang-format on
 
 TEST(DeviceFilePrinter, SlowProgressIsNotATimeout) {
   FakeDeviceFileCalls system;

@@ -1,8 +1,8 @@
 // What CUPS says of a destination, a job and its printer, as the clerk's
 // printer messages.
-#include <gtest/gtest.h>
-
 #include "printer/ipp_states.h"
+
+#include <gtest/gtest.h>
 
 namespace qrv {
 namespace {
@@ -32,6 +32,7 @@ TEST_P(JobStates, SayWhetherTheJobCanStillPrint) {
 
 using Reasons = std::vector<std::string>;
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Jobs, JobStates,
     ::testing::Values(
@@ -52,6 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
                 PrinterCause::out_of_paper},
         JobCase{"canceled", {JobState::canceled, 0, {"job-canceled-by-user"}}, {}, PrinterCause::io_error}),
     [](const auto& test_case) { return std::string(test_case.param.name); });
+// clang-format on
 
 }  // namespace
 }  // namespace qrv

@@ -1,7 +1,7 @@
 // Keys from what real terminals send.
-#include <gtest/gtest.h>
-
 #include "terminal/key_decoder.h"
+
+#include <gtest/gtest.h>
 
 namespace qrv {
 namespace {
@@ -40,6 +40,7 @@ TEST_P(Decoding, WholeAndSplitAcrossReads) {
     EXPECT_EQ(decode(GetParam().bytes, chunk), GetParam().keys) << "chunk " << chunk;
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Terminals, Decoding,
     ::testing::Values(
@@ -66,6 +67,7 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"utf8_without_pc_form", "\xe2\x82\xac!", {k(KeyKind::refused), ch('!')}},
         DecodeCase{"utf8_cut_short", "\xc3z", {k(KeyKind::refused), ch('z')}}),
     [](const auto& test_case) { return std::string(test_case.param.name); });
+// clang-format on
 
 TEST(KeyDecoder, EscBracketPBreaksOnlyWhereNoOtherKeySendsIt) {
   // The Linux console's Ctrl-Break; xterm's Shift-F1 has a parameter.

@@ -1,7 +1,8 @@
 // The line editor's keys, and a value edited on the screen model.
+#include "terminal/line_editor.h"
+
 #include <gtest/gtest.h>
 
-#include "terminal/line_editor.h"
 #include "terminal/screen_model.h"
 
 namespace qrv {
@@ -36,6 +37,7 @@ TEST_P(Editing, GivesTextAndCursor) {
   EXPECT_EQ(editor.cursor(), GetParam().cursor);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Keys, Editing,
     ::testing::Values(
@@ -64,6 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "        ij", 8},
         EditCase{"refused_character_changes_nothing", typed("a") + std::vector{k(KeyKind::refused)}, "a", 1}),
     [](const auto& test_case) { return std::string(test_case.param.name); });
+// clang-format on
 
 TEST(LineEditor, RefusesThe256thCharacterButStillOverwrites) {
   LineEditor editor;

@@ -1,11 +1,11 @@
 // Lines from redirected input: line ends, control bytes, the length limit
 // and the conversion to the PC character set.
-#include <iconv.h>
+#include "terminal/line_reader.h"
 
 #include <gtest/gtest.h>
+#include <iconv.h>
 
 #include "devices/run_outcomes.h"
-#include "terminal/line_reader.h"
 #include "terminal/stream_screen.h"
 #include "tests/run_harness.h"
 
@@ -41,6 +41,7 @@ TEST_P(ReadLines, AsTheClerkTypedThem) {
     EXPECT_EQ(read_all(GetParam().input, chunk), GetParam().lines) << "chunk " << chunk;
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, ReadLines,
     ::testing::Values(
@@ -62,6 +63,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"endless_line", "a\n" + std::string(longest_input_line + 1, '\0') + "\n", {"a"}},
         ReadCase{"tab_at_limit", std::string(250, 'a') + "\tb\n", {std::string(250, 'a') + "     "}}),
     [](const auto& test_case) { return std::string(test_case.param.name); });
+// clang-format on
 
 TEST(LineReader, EchoesTheLineOnTheScreen) {
   const Cp437Codec codec("UTF-8");

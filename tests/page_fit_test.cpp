@@ -1,10 +1,10 @@
 // Page options that make one sheet hold exactly one 66-line copy of 80
 // columns, as a text filter computes lines and columns from them.
+#include "printer/page_fit.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
-
-#include "printer/page_fit.h"
 
 namespace qrv {
 namespace {
@@ -33,6 +33,7 @@ TEST_P(SheetSizes, HoldOneCopyExactly) {
   EXPECT_GE(layout.right, std::ceil(sheet.hardware_right));
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Media, SheetSizes,
     ::testing::Values(SheetCase{"letter", {612, 792}},
@@ -43,6 +44,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SheetCase{"a4_with_hardware_margins", {595.28, 841.89, 12.1, 12.1, 12.1, 12.1}},
                       SheetCase{"a5", {419.53, 595.28}}),
     [](const auto& test_case) { return std::string(test_case.param.name); });
+// clang-format on
 
 TEST(PageFit, LetterKeepsTheLinePrintersColumns) {
   const PageLayout layout = layout_for(Sheet{612, 792});

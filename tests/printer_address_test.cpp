@@ -1,5 +1,7 @@
 // The printer's build setting in each of its forms, valid and invalid, read
 // alike by the program and by the build (cmake/printer_setting.cmake).
+#include "printer/printer_address.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -7,8 +9,6 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
-
-#include "printer/printer_address.h"
 
 namespace qrv {
 namespace {
@@ -21,8 +21,9 @@ struct AddressCase {
 
 // The build's reading of `setting`, in the same terms as the program's.
 std::optional<PrinterAddress> build_reading(const std::string& setting) {
-  const std::string command = "cmake -DSETTING='" + setting + "' -DMODULE=" SOURCE_ROOT
-                              "/cmake/printer_setting.cmake -P " SOURCE_ROOT "/tests/printer_setting_reading.cmake";
+  const std::string command = "cmake -DSETTING='" + setting +
+                              "' -DMODULE=" SOURCE_ROOT "/cmake/printer_setting.cmake -P " SOURCE_ROOT
+                              "/tests/printer_setting_reading.cmake";
   FILE* pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) throw std::runtime_error("cannot run cmake");
   std::string out;
@@ -47,6 +48,7 @@ TEST_P(Forms, NameThePrinter) { EXPECT_EQ(printer_address(GetParam().setting), G
 
 TEST_P(Forms, AreReadAlikeByTheBuild) { EXPECT_EQ(build_reading(GetParam().setting), GetParam().address); }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Settings, Forms,
     ::testing::Values(
@@ -72,6 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
         AddressCase{"socket_empty_brackets", "socket://[]:9100", std::nullopt},
         AddressCase{"socket_name_in_brackets", "socket://[printer]", std::nullopt}),
     [](const auto& test_case) { return std::string(test_case.param.name); });
+// clang-format on
 
 }  // namespace
 }  // namespace qrv

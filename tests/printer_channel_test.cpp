@@ -1,7 +1,8 @@
 // The 80-column rule and what happens to a report when the printer fails.
+#include "printer/printer_channel.h"
+
 #include <gtest/gtest.h>
 
-#include "printer/printer_channel.h"
 #include "devices/run_outcomes.h"
 #include "tests/run_harness.h"
 
@@ -31,13 +32,13 @@ class PrinterChannelTest : public ::testing::Test {
 class EightyColumnRule : public PrinterChannelTest, public ::testing::WithParamInterface<RuleCase> {};
 
 TEST_P(EightyColumnRule, SendsExactlyTheseBytes) {
-  for (const Item& item : GetParam().items)
-    channel.print(item.text, item.end_line, CallSite::here());
+  for (const Item& item : GetParam().items) channel.print(item.text, item.end_line, CallSite::here());
   EXPECT_EQ(device.bytes, GetParam().bytes);
 }
 
 const std::string x79(79, 'x'), x80(80, 'x'), x81(81, 'x');
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, EightyColumnRule,
     ::testing::Values(
@@ -55,6 +56,7 @@ INSTANTIATE_TEST_SUITE_P(
                  std::string(80, 'v') + "\r\n" + std::string(20, 'v') + "\r\n"},
         RuleCase{"empty_item_never_breaks", {{x79, false}, {"", true}}, x79 + "\r\n"}),
     [](const auto& test_case) { return std::string(test_case.param.name); });
+// clang-format on
 
 TEST_F(PrinterChannelTest, AFailureIsRaisedWhenTheReportIsCompleteWithAllItsBytesSaved) {
   device.fail_after = 6;

@@ -1,8 +1,8 @@
+#include "printer/printer_errors.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
-
-#include "printer/printer_errors.h"
 
 namespace qrv {
 namespace {
@@ -25,6 +25,7 @@ TEST_P(PrinterErrors, MapToTheClerksMessages) {
   EXPECT_EQ(message_of(cause_of_write_error(c.error, c.status)), c.at_write) << "errno " << c.error;
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Errno, PrinterErrors,
     ::testing::Values(
@@ -48,6 +49,7 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"io_error_fault", EIO, status_selected, "Device I/O error", "Device fault"},
         ErrorCase{"io_error_paper_out_first", EIO, status_paper_out, "Device I/O error", "Out of paper"}),
     [](const auto& test_case) { return std::string(test_case.param.name); });
+// clang-format on
 
 TEST(PrinterStatus, PaperOutThenOffLineThenFault) {
   EXPECT_EQ(cause_of_status(0x80 | on_line_no_error), std::nullopt);

@@ -71,10 +71,8 @@ void PrinterListener::serve() {
       continue;
     }
     std::string job = read_job(connection);
-    if (mode_ == Mode::keep_open)
-      stalled_.push_back(connection);
-    else
-      close(connection);
+    if (mode_ == Mode::keep_open) stalled_.push_back(connection);
+    else close(connection);
     std::lock_guard lock(mutex_);
     jobs_.push_back(std::move(job));
   }

@@ -15,8 +15,7 @@ RunningProgram::RunningProgram(const std::vector<std::string>& command, const st
                                const std::string& working_directory) {
   int to_child[2];
   int from_child[2];
-  if (pipe2(to_child, O_CLOEXEC) != 0 || pipe2(from_child, O_CLOEXEC) != 0)
-    throw std::runtime_error("pipe failed");
+  if (pipe2(to_child, O_CLOEXEC) != 0 || pipe2(from_child, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
   // The whole input fits in the pipe, so it is written before the child runs.
   fcntl(to_child[1], F_SETPIPE_SZ, static_cast<int>(std::max<std::size_t>(input.size() + 1, 65536)));
   std::vector<char*> arguments;
@@ -52,8 +51,8 @@ ProcessResult RunningProgram::finish(std::chrono::seconds limit) {
   ProcessResult result;
   const auto deadline = std::chrono::steady_clock::now() + limit;
   for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     pollfd readable{output_, POLLIN, 0};
     if (left.count() <= 0 || poll(&readable, 1, static_cast<int>(left.count())) == 0) {
       kill(child_, SIGKILL);
@@ -74,13 +73,13 @@ ProcessResult RunningProgram::finish(std::chrono::seconds limit) {
   return result;
 }
 
-ProcessResult run_program(const std::string& binary, const std::string& input,
-                          const std::string& working_directory, std::chrono::seconds limit) {
+ProcessResult run_program(const std::string& binary, const std::string& input, const std::string& working_directory,
+                          std::chrono::seconds limit) {
   return RunningProgram({binary}, input, working_directory).finish(limit);
 }
 
-ProcessResult run_shell(const std::string& command, const std::string& input,
-                        const std::string& working_directory, std::chrono::seconds limit) {
+ProcessResult run_shell(const std::string& command, const std::string& input, const std::string& working_directory,
+                        std::chrono::seconds limit) {
   return RunningProgram({"/bin/sh", "-c", command}, input, working_directory).finish(limit);
 }
 

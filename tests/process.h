@@ -34,12 +34,10 @@ class RunningProgram {
   int output_ = -1;
 };
 
-ProcessResult run_program(const std::string& binary, const std::string& input,
-                          const std::string& working_directory,
+ProcessResult run_program(const std::string& binary, const std::string& input, const std::string& working_directory,
                           std::chrono::seconds limit = std::chrono::seconds(60));
 // `command` run by sh.
-ProcessResult run_shell(const std::string& command, const std::string& input,
-                        const std::string& working_directory,
+ProcessResult run_shell(const std::string& command, const std::string& input, const std::string& working_directory,
                         std::chrono::seconds limit = std::chrono::seconds(60));
 
 }  // namespace qrv::testing

@@ -2,12 +2,11 @@
 // it prints, closed standard descriptors, folders it cannot write, limits
 // on threads and file sizes, endless input, a sound card that never opens.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
@@ -74,9 +73,11 @@ TEST_P(SignalWhilePrinting, SavesTheWholeReportThenEndsByTheSignal) {
   EXPECT_EQ(report.substr(0, static_cast<std::size_t>(count)), taken.substr(0, static_cast<std::size_t>(count)));
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Signals, SignalWhilePrinting,
                          ::testing::Values(EndingCase{"term", SIGTERM}, EndingCase{"hangup", SIGHUP}),
                          [](const auto& test_case) { return std::string(test_case.param.name); });
+// clang-format on
 
 // With standard input and output closed, the program's own files must not
 // take their places: no screen text read as input, nothing printed.
@@ -188,8 +189,8 @@ TEST_F(ProgramFaults, ASoundCardThatNeverOpensDoesNotHoldTheStart) {
   ASSERT_EQ(mkfifo((home / "tune.wav").c_str(), 0600), 0);
   std::ofstream(home / ".asoundrc") << "pcm.!default { type file slave.pcm \"null\" file \""
                                     << (home / "tune.wav").string() << "\" format \"wav\" }\n";
-  const ProcessResult result =
-      run_shell("HOME=" + quoted(home) + " exec " + shell_quote(program), "q\n", work.string(), std::chrono::seconds(10));
+  const ProcessResult result = run_shell("HOME=" + quoted(home) + " exec " + shell_quote(program), "q\n", work.string(),
+                                         std::chrono::seconds(10));
   EXPECT_EQ(result.exit_status, 0);
   EXPECT_TRUE(result.output.ends_with(" q\r\n"));
 }

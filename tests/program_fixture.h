@@ -32,8 +32,7 @@ class ProgramTest : public ::testing::Test {
   // What a healthy device file gets for `input`, printed in a folder of its own.
   std::string device_file_print(const std::string& input) const;
   // The failure report at the end of the output, with its saved report.
-  void expect_failure(const ProcessResult& result, const std::string& message,
-                      std::size_t report_lines = 132) const;
+  void expect_failure(const ProcessResult& result, const std::string& message, std::size_t report_lines = 132) const;
 
   std::filesystem::path work;
   std::filesystem::path printer;  // "printer" in the working folder

@@ -1,11 +1,10 @@
 // The built program through pipes, printing to files, FIFOs and real faulty
 // devices at its printer path.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
@@ -29,8 +28,7 @@ TEST_F(ProgramTest, PrintsTheReportOnAFileStandingInForThePrinter) {
   EXPECT_EQ(count_lines(page), 132u);
   EXPECT_NE(page.find("                         VISIBLE DAMAGE REPORT\r\n"), std::string::npos);
   EXPECT_NE(page.find("     Vendor Name         : Acme Fr\x82ight\r\n"), std::string::npos);
-  EXPECT_NE(result.output.find("  Vendor Name           :  Acme Fr\xc3\xa9ight\r\n"),
-            std::string::npos);
+  EXPECT_NE(result.output.find("  Vendor Name           :  Acme Fr\xc3\xa9ight\r\n"), std::string::npos);
   EXPECT_TRUE(result.output.ends_with("  Would you like to create another report? n\r\n"));
   EXPECT_EQ(result.output.find('\x1b'), std::string::npos);
   EXPECT_TRUE(saved_reports(work).empty());
@@ -86,13 +84,13 @@ class FailureAddress : public ProgramTest, public ::testing::WithParamInterface<
 TEST_P(FailureAddress, NamesTheWorkflowCallThatFailed) {
   const AddressCase& failure = GetParam();
   const ProcessResult result = run(failure.input);
-  const std::string address =
-      address_of(CallSite{failure.source, line_of(failure.source, failure.statement)});
+  const std::string address = address_of(CallSite{failure.source, line_of(failure.source, failure.statement)});
   EXPECT_NE(result.output.find(std::string(failure.message) + " in module QRV100   at address " + address + "\r\n"),
             std::string::npos)
       << result.output;
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Calls, FailureAddress,
     ::testing::Values(AddressCase{"first_printer_line", "1\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\nn\n",
@@ -103,6 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
                       AddressCase{"menu", "", "Input past end of file", "workflow/main_flow.cpp",
                                   "report.damage_kind = read_line(\" \");"}),
     [](const auto& test_case) { return std::string(test_case.param.name); });
+// clang-format on
 
 TEST_F(ProgramTest, EndOfInputIsReported) {
   const ProcessResult result = run("1\nAcme\n");
@@ -128,6 +127,7 @@ TEST_P(FaultyDevice, EndsWithItsMessageAndSavesTheReport) {
   expect_failure(run(one_report("n")), GetParam().message);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Devices, FaultyDevice,
     ::testing::Values(DeviceCase{"missing_path", "/nonexistent/printer/lp0", "Device unavailable"},
@@ -137,6 +137,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DeviceCase{"read_only_attribute", "/sys/kernel/uevent_seqnum",
                                  "Permission denied"}),
     [](const auto& test_case) { return std::string(test_case.param.name); });
+// clang-format on
 
 TEST_F(ProgramTest, AnImmutableFileIsRefused) {
   { std::ofstream create(printer); }
@@ -162,7 +163,8 @@ TEST_F(ProgramTest, APrinterThatStopsTakingBytesTimesOut) {
   ASSERT_GT(count, 4096 - 256);
   const auto saved = saved_reports(work);
   ASSERT_EQ(saved.size(), 1u);
-  EXPECT_EQ(read_file(saved[0]).substr(0, static_cast<std::size_t>(count)), std::string(taken, static_cast<std::size_t>(count)));
+  EXPECT_EQ(read_file(saved[0]).substr(0, static_cast<std::size_t>(count)),
+            std::string(taken, static_cast<std::size_t>(count)));
 }
 
 }  // namespace

@@ -72,8 +72,7 @@ namespace {
 // The screen as text and, beside it, as a picture in `folder`.
 void show_screen(const char* heading, const ScreenModel& model, const Cp437Codec& codec, const std::string& folder,
                  const char* picture) {
-  std::printf("### %s\n\n![%s](doc/screens/%s)\n\n%s\n", heading, heading, picture,
-              screen_block(model, codec).c_str());
+  std::printf("### %s\n\n![%s](doc/screens/%s)\n\n%s\n", heading, heading, picture, screen_block(model, codec).c_str());
   std::FILE* file = std::fopen((folder + "/" + picture).c_str(), "w");
   if (file == nullptr) return;
   std::fputs(screen_svg(model, codec, heading).c_str(), file);

@@ -3,10 +3,9 @@
 // server's host: a network namespace of its own holds the cupsd and its
 // printer; each dock runs in a second namespace, joined to the first by a
 // virtual Ethernet link. Nothing of the machine's network is touched.
+#include <gtest/gtest.h>
 #include <sched.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <optional>
@@ -38,11 +37,13 @@ class RemoteCupsServer : public ProgramTest {
     if (geteuid() != 0) GTEST_SKIP() << "network namespaces and a cupsd of the test's own need root";
     ASSERT_EQ(unshare(CLONE_NEWNET), 0) << "the server's host";
     ASSERT_EQ(command_output("ip link set lo up && ip link add qrv-server type veth peer name qrv-dock && "
-                             "ip addr add " + server_address + "/24 dev qrv-server && "
+                             "ip addr add " +
+                             server_address +
+                             "/24 dev qrv-server && "
                              "ip link set qrv-server up 2>&1"),
               "");
-    server.emplace(work / "cups", CupsServer::Settings{.server = "Listen " + server_address + ":" + server_port + "\n",
-                                                       .files = ""});
+    server.emplace(work / "cups",
+                   CupsServer::Settings{.server = "Listen " + server_address + ":" + server_port + "\n", .files = ""});
   }
   void TearDown() override {
     if (HasFailure() && server) std::cerr << read_file(work / "cups/log/error_log");
@@ -56,10 +57,10 @@ class RemoteCupsServer : public ProgramTest {
     const std::string in_the_dock =
         "until ip link show qrv-dock >/dev/null 2>&1; do sleep 0.02; done && "
         "ip link set lo up && ip addr add 10.77.0.2/24 dev qrv-dock && ip link set qrv-dock up && "
-        "exec env CUPS_SERVER=" + server_address + ":" + server_port + " " + shell_quote(to_queue_dock);
-    auto dock = std::make_unique<RunningProgram>(std::vector<std::string>{"/usr/bin/unshare", "--net", "sh", "-c",
-                                                                          in_the_dock},
-                                                 input, work.string());
+        "exec env CUPS_SERVER=" +
+        server_address + ":" + server_port + " " + shell_quote(to_queue_dock);
+    auto dock = std::make_unique<RunningProgram>(
+        std::vector<std::string>{"/usr/bin/unshare", "--net", "sh", "-c", in_the_dock}, input, work.string());
     for (int wait = 0; wait < 200 && network_namespace(dock->pid()) == network_namespace(0); ++wait)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(command_output("ip link set qrv-dock netns " + std::to_string(dock->pid()) + " 2>&1"), "");
@@ -97,8 +98,7 @@ TEST_F(RemoteCupsServer, AServerHostThatDropsOffIsATimeoutAndItsJobIsNamed) {
   EXPECT_LT(std::chrono::steady_clock::now() - dropped, std::chrono::seconds(1 + 20 + 5 + 3))
       << "the next look, the timeout, the cancel that cannot go out";
   EXPECT_EQ(result.exit_status, 1);
-  EXPECT_TRUE(ends_in_a_timeout_naming_the_job(result.output, "dock-1"))
-      << result.output;
+  EXPECT_TRUE(ends_in_a_timeout_naming_the_job(result.output, "dock-1")) << result.output;
   const auto saved = saved_reports(work);
   ASSERT_EQ(saved.size(), 1u);
   EXPECT_EQ(without_times(read_file(saved[0])), without_times(device_file_print(one_report("n"))));

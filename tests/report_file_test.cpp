@@ -1,11 +1,11 @@
-#include <sys/stat.h>
+#include "printer/report_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
 
-#include "printer/report_file.h"
 #include "tests/run_harness.h"
 #include "tests/scratch.h"
 
@@ -16,9 +16,7 @@ namespace fs = std::filesystem;
 
 class ReportFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    directory = fresh_work_directory("qrv-report-file");
-  }
+  void SetUp() override { directory = fresh_work_directory("qrv-report-file"); }
   void TearDown() override { fs::remove_all(directory); }
   std::string contents(const std::string& name) const { return read_file(directory / name); }
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "printer/printer_channel.h"
 #include "charset/cp437_codec.h"
+#include "printer/printer_channel.h"
 #include "run/play_run.h"
 #include "run/run_console.h"
 #include "terminal/line_reader.h"
@@ -82,18 +82,28 @@ PlayedRun play_run_with_input(const std::string& input) {
   return play_run_with(setup);
 }
 
-std::string report_input(const std::string& kind, const std::vector<std::string>& values,
-                         const std::string& answer) {
+std::string report_input(const std::string& kind, const std::vector<std::string>& values, const std::string& answer) {
   std::string input = kind + "\n";
   for (const auto& value : values) input += value + "\n";
   return input + answer + "\n";
 }
 
 std::vector<std::string> sample_values() {
-  return {"Acme Freight Supply", "V-1001",       "PO-55821",     "R-7730",
-          "INV-90817",           "Northway Lines", "TR-4410",    "PRO-338812",
-          "12-22-2026",          "Steel shelving, 6 ft", "SH-600", "3 cartons",
-          "Crushed corner, forklift damage", "Receiving office", "Accounts payable"};
+  return {"Acme Freight Supply",
+          "V-1001",
+          "PO-55821",
+          "R-7730",
+          "INV-90817",
+          "Northway Lines",
+          "TR-4410",
+          "PRO-338812",
+          "12-22-2026",
+          "Steel shelving, 6 ft",
+          "SH-600",
+          "3 cartons",
+          "Crushed corner, forklift damage",
+          "Receiving office",
+          "Accounts payable"};
 }
 
 std::vector<std::string> crlf_lines(const std::string& bytes) {

@@ -7,12 +7,12 @@
 #include <utility>
 #include <vector>
 
-#include "printer/printer_errors.h"
-#include "printer/printer_port.h"
-#include "printer/report_file.h"
 #include "devices/end_requests.h"
 #include "devices/local_clock.h"
 #include "devices/tone_player.h"
+#include "printer/printer_errors.h"
+#include "printer/printer_port.h"
+#include "printer/report_file.h"
 #include "signals/break_requests.h"
 #include "terminal/byte_streams.h"
 
@@ -29,8 +29,7 @@ class StringSink final : public ByteSink {
 
 class StringSource final : public ByteSource {
  public:
-  explicit StringSource(std::string bytes, std::size_t chunk = 4096)
-      : bytes_(std::move(bytes)), chunk_(chunk) {}
+  explicit StringSource(std::string bytes, std::size_t chunk = 4096) : bytes_(std::move(bytes)), chunk_(chunk) {}
   std::optional<std::size_t> read(char* buffer, std::size_t size) override;
 
  private:
@@ -125,7 +124,8 @@ struct RunSetup {
   std::optional<std::size_t> printer_fails_after;
   PrinterCause printer_cause = PrinterCause::io_error;
   std::optional<std::size_t> end_requested_after;  // printed bytes
-  void (*workflow)() = nullptr;  // the report workflow unless set
+  // the report workflow unless set
+  void (*workflow)() = nullptr;
 };
 
 // Runs the workflow with `setup.input` as redirected standard input.
@@ -133,8 +133,7 @@ PlayedRun play_run_with(const RunSetup& setup);
 PlayedRun play_run_with_input(const std::string& input);
 
 // Input for one report: kind answer, the fifteen values, the question answer.
-std::string report_input(const std::string& kind, const std::vector<std::string>& values,
-                         const std::string& answer);
+std::string report_input(const std::string& kind, const std::vector<std::string>& values, const std::string& answer);
 std::vector<std::string> sample_values();
 
 // Lines split at CR LF (the last, unterminated part dropped if empty).

@@ -1,9 +1,9 @@
 // The screen model's printing, wrapping, scrolling and editing rules.
+#include "terminal/screen_model.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
-
-#include "terminal/screen_model.h"
 
 namespace qrv {
 namespace {
@@ -34,6 +34,7 @@ TEST_P(Printing, PutsTextWhereTheRulesSay) {
 
 const std::string x80(80, 'x');
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, Printing,
     ::testing::Values(
@@ -57,6 +58,7 @@ INSTANTIATE_TEST_SUITE_P(
                   [](ScreenModel& m) { m.print_text("abc"); m.write_ending("\r\nX in Y\r\n"); },
                   {"abc", "X in Y", ""}, {2, 0}}),
     [](const auto& test_case) { return std::string(test_case.param.name); });
+// clang-format on
 
 TEST(ScreenModel, ColourSevenUntilSetAndClearsInTheCurrentColour) {
   ScreenModel model;

@@ -29,9 +29,8 @@ std::string number(int value) { return std::to_string(value); }
 
 // One run of cells of one colour, from `column` of `row`.
 std::string text_run(int row, int column, int color, const std::string& glyphs) {
-  return "  <text x=\"" + number(column * cell_width) + "\" y=\"" + number(row * cell_height + 14) +
-         "\" fill=\"" + pc_colors[color & 15] + "\"" + ((color & 16) ? " class=\"blink\"" : "") + ">" +
-         escaped(glyphs) + "</text>\n";
+  return "  <text x=\"" + number(column * cell_width) + "\" y=\"" + number(row * cell_height + 14) + "\" fill=\"" +
+         pc_colors[color & 15] + "\"" + ((color & 16) ? " class=\"blink\"" : "") + ">" + escaped(glyphs) + "</text>\n";
 }
 
 }  // namespace
@@ -39,8 +38,8 @@ std::string text_run(int row, int column, int color, const std::string& glyphs) 
 std::string screen_svg(const ScreenModel& model, const Cp437Codec& codec, const std::string& title) {
   const int width = screen_columns * cell_width;
   const int height = screen_rows * cell_height;
-  std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" xml:space=\"preserve\" width=\"" + number(width) + "\" height=\"" +
-                    number(height) + "\" viewBox=\"0 0 " + number(width) + " " + number(height) +
+  std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" xml:space=\"preserve\" width=\"" + number(width) +
+                    "\" height=\"" + number(height) + "\" viewBox=\"0 0 " + number(width) + " " + number(height) +
                     "\" role=\"img\">\n  <title>" + escaped(title) + "</title>\n" +
                     "  <style>text { font-family: 'DejaVu Sans Mono', Consolas, monospace; font-size: 15px; "
                     "white-space: pre; } .blink { animation: blink 1s steps(1) infinite; } "

@@ -1,5 +1,7 @@
 // A network printer on the loopback: a connection a report, and what a
 // printer that is not there, or stops reading, means for the clerk.
+#include "printer/socket_printer.h"
+
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -7,7 +9,6 @@
 #include "machine/steady_clock.h"
 #include "printer/printer_errors.h"
 #include "printer/printer_port.h"
-#include "printer/socket_printer.h"
 #include "tests/printer_listener.h"
 #include "tests/run_harness.h"
 

@@ -1,8 +1,7 @@
 // The program built for a network printer (socket://127.0.0.1:PORT).
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <thread>
 
@@ -60,9 +59,11 @@ TEST_P(SignalWhileTheNetworkPrinterHolds, SavesTheReportThenEndsByTheSignal) {
   EXPECT_EQ(without_times(read_file(saved[0])), without_times(device_file_print(one_report("n", 200))));
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Signals, SignalWhileTheNetworkPrinterHolds,
                          ::testing::Values(EndingCase{"term", SIGTERM}, EndingCase{"hangup", SIGHUP}),
                          [](const auto& test_case) { return std::string(test_case.param.name); });
+// clang-format on
 
 // A printer's name no name server answers for: the lookup ends with the
 // printer's timeout, not the resolver's own (made 30 s here), and the
@@ -81,8 +82,8 @@ TEST_F(SocketProgram, ANameNoServerAnswersForIsATimeout) {
       silent_name_servers + " & } && sleep 0.3 && RES_OPTIONS='timeout:30 attempts:1' " +
       shell_quote(to_named_network_printer) + "; status=$?; kill $!; exit $status";
   const auto started = std::chrono::steady_clock::now();
-  const ProcessResult result = run_shell("exec unshare --net sh -c " + shell_quote(in_the_namespace),
-                                         one_report("n"), work.string(), std::chrono::seconds(60));
+  const ProcessResult result = run_shell("exec unshare --net sh -c " + shell_quote(in_the_namespace), one_report("n"),
+                                         work.string(), std::chrono::seconds(60));
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2 + 4)) << "the timeout and the notes";
   expect_failure(result, "Device timeout");
 }

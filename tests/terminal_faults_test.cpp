@@ -2,12 +2,11 @@
 // window too small, keys typed ahead of the end, a terminal left
 // non-blocking by another program.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <thread>
 
@@ -153,15 +152,17 @@ TEST_P(SignalAtTheClosingPrompt, EndsTheRunAfterAPrinterFailure) {
   ASSERT_TRUE(tmux.wait_for_text("Hit any key to return to system"));
   ASSERT_TRUE(await_polling(tmux.child_pid()));
   ASSERT_EQ(kill(tmux.child_pid(), GetParam().signal_number), 0);
-  ASSERT_TRUE(tmux.wait_for([this](const auto&) { return fs::exists(work / "after"); },
-                            std::chrono::milliseconds(1000)));
+  ASSERT_TRUE(
+      tmux.wait_for([this](const auto&) { return fs::exists(work / "after"); }, std::chrono::milliseconds(1000)));
   expect_terminal_given_back(tmux, GetParam().status);
   EXPECT_EQ(saved_reports(work).size(), 1u);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Signals, SignalAtTheClosingPrompt,
                          ::testing::Values(EndingCase{"term", SIGTERM, "143"}, EndingCase{"hangup", SIGHUP, "129"}),
                          [](const auto& test_case) { return std::string(test_case.param.name); });
+// clang-format on
 
 // Keys pasted past the answer that ends the run are not the shell's.
 TEST_F(TerminalTest, KeysTypedAheadOfTheEndDoNotReachTheShell) {

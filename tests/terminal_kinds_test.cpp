@@ -1,9 +1,8 @@
 // The built program on terminals other than an xterm-like one, as terminfo
 // describes them: terminals that cannot place the cursor, the Linux
 // console's Ctrl-Break, and GNU screen, which erases to its own background.
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 
@@ -50,11 +49,13 @@ TEST_P(PlainTextTerminal, GetsTheScreensAsTextWithTheTypingEchoed) {
   EXPECT_NE(read_file(printer).find("     Vendor Name         : Acme\r\n"), std::string::npos);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Terms, PlainTextTerminal,
                          ::testing::Values(PlainCase{"dumb", "TERM=dumb"},
                                            PlainCase{"unknown", "TERM=qrv-no-such-terminal"},
                                            PlainCase{"unset", "-u TERM"}),
                          [](const auto& test_case) { return std::string(test_case.param.name); });
+// clang-format on
 
 TEST_F(TerminalTest, CtrlBreakOfTheLinuxConsoleIsTheBreakKey) {
   TmuxSession tmux(wrapped("export TERM=linux"));
@@ -74,8 +75,8 @@ TEST_F(TerminalTest, GnuScreenShowsTheBlackBackgroundEverywhere) {
   fs::create_directory(sockets);
   fs::permissions(sockets, fs::perms::owner_all);
   std::ofstream(work / "screenrc") << "startup_message off\n";
-  const std::string inside = "cd " + shell_quote(work.string()) + " && " + shell_quote(program) +
-                             "; echo $? > status; sleep 60";
+  const std::string inside =
+      "cd " + shell_quote(work.string()) + " && " + shell_quote(program) + "; echo $? > status; sleep 60";
   TmuxSession tmux("cd " + shell_quote(work.string()) + " && SCREENDIR=" + shell_quote(sockets.string()) +
                    " screen -c screenrc sh -c " + shell_quote(inside));
   const auto all_black = [&tmux](const std::string& context) {

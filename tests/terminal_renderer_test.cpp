@@ -1,10 +1,11 @@
 // The renderer's bytes, applied by a small terminal to what it showed, give
 // the screen the model holds; and they are few.
+#include "terminal/terminal_renderer.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
 
-#include "terminal/terminal_renderer.h"
 #include "tests/ansi_interpreter.h"
 
 namespace qrv::testing {
@@ -29,9 +30,8 @@ class RoundTrip {
   explicit RoundTrip(const TerminalKind& kind = xterm_like) : terminal(codec, kind.rules), kind_(kind) {}
 
   std::string draw() {
-    const std::string bytes = render_update(
-        view_, Frame{model.cells(), model.cursor(), model.cursor_visible()},
-        model.scroll_count() - drawn_scrolls_, codec, kind_.drawing);
+    const std::string bytes = render_update(view_, Frame{model.cells(), model.cursor(), model.cursor_visible()},
+                                            model.scroll_count() - drawn_scrolls_, codec, kind_.drawing);
     drawn_scrolls_ = model.scroll_count();
     terminal.apply(bytes);
     return bytes;
@@ -40,7 +40,8 @@ class RoundTrip {
     ASSERT_TRUE(terminal.unexpected().empty()) << context << ": " << terminal.unexpected().front();
     const int rows = kind_.drawing.rows;
     ASSERT_TRUE(looks_alike(terminal.cells(), model.cells(), rows))
-        << context << "\n" << describe_difference(terminal.cells(), model.cells(), rows);
+        << context << "\n"
+        << describe_difference(terminal.cells(), model.cells(), rows);
     const auto not_black = terminal.first_cell_not_on_black();
     ASSERT_FALSE(not_black) << context << ": row " << not_black->row + 1 << ", column " << not_black->column + 1
                             << " shows the terminal's own background";
@@ -78,7 +79,8 @@ TEST_P(EachTerminal, RandomScreensSurviveTheRoundTrip) {
   bool editing = false;
   for (int step = 0; step < 3000; ++step) {
     switch (pick(editing ? 3 : 9)) {
-      case 0: case 1: {  // edit (or start editing)
+      case 0:
+      case 1: {  // edit (or start editing)
         if (!editing) {
           trip.model.begin_edit();
           editing = true;
@@ -97,8 +99,10 @@ TEST_P(EachTerminal, RandomScreensSurviveTheRoundTrip) {
         }
         break;
       case 3: trip.model.set_color(pick(32)); break;
-      case 4: case 5: trip.model.print_text(some_text()); break;
-      case 6: case 7: trip.model.print_line(some_text()); break;
+      case 4:
+      case 5: trip.model.print_text(some_text()); break;
+      case 6:
+      case 7: trip.model.print_line(some_text()); break;
       default: trip.model.write_ending("\r\n*Break*"); break;
     }
     if (pick(3) == 0) {
@@ -110,9 +114,11 @@ TEST_P(EachTerminal, RandomScreensSurviveTheRoundTrip) {
   trip.expect_same("end");
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Terminals, EachTerminal,
                          ::testing::Values(xterm_like, linux_console, without_erase_in_color, rows_24),
                          [](const auto& test_case) { return std::string(test_case.param.name); });
+// clang-format on
 
 TEST(TerminalRenderer, ABrightColourThenANormalOneResetsTheIntensity) {
   RoundTrip trip(linux_console);
@@ -140,7 +146,8 @@ TEST(TerminalRenderer, WithoutEraseInColourScrolledInRowsAreWrittenBlack) {
   trip.model.print_line("new");
   const std::string bytes = trip.draw();
   EXPECT_NE(bytes.find("\x1b[1;24r"), std::string::npos);  // still scrolls
-  EXPECT_LT(bytes.size(), 140u);  // and writes the new row, not the screen
+  // and writes the new row, not the screen
+  EXPECT_LT(bytes.size(), 140u);
   trip.expect_same("scrolled");
 }
 
@@ -192,14 +199,14 @@ TEST(TerminalRenderer, ScrollingUsesTheScrollRegionAndKeepsRow25) {
 }
 
 TEST(TerminalRenderer, ColoursAreThePcColoursOnBlack) {
-  EXPECT_EQ(color_sequence(1), "\x1b[0;34;40m");   // blue
-  EXPECT_EQ(color_sequence(3), "\x1b[0;36;40m");   // cyan
-  EXPECT_EQ(color_sequence(4), "\x1b[0;31;40m");   // red
-  EXPECT_EQ(color_sequence(6), "\x1b[0;33;40m");   // brown
-  EXPECT_EQ(color_sequence(7), "\x1b[0;37;40m");   // light grey
-  EXPECT_EQ(color_sequence(9), "\x1b[0;94;40m");   // light blue
-  EXPECT_EQ(color_sequence(14), "\x1b[0;93;40m");  // yellow
-  EXPECT_EQ(color_sequence(15), "\x1b[0;97;40m");  // bright white
+  EXPECT_EQ(color_sequence(1), "\x1b[0;34;40m");     // blue
+  EXPECT_EQ(color_sequence(3), "\x1b[0;36;40m");     // cyan
+  EXPECT_EQ(color_sequence(4), "\x1b[0;31;40m");     // red
+  EXPECT_EQ(color_sequence(6), "\x1b[0;33;40m");     // brown
+  EXPECT_EQ(color_sequence(7), "\x1b[0;37;40m");     // light grey
+  EXPECT_EQ(color_sequence(9), "\x1b[0;94;40m");     // light blue
+  EXPECT_EQ(color_sequence(14), "\x1b[0;93;40m");    // yellow
+  EXPECT_EQ(color_sequence(15), "\x1b[0;97;40m");    // bright white
   EXPECT_EQ(color_sequence(28), "\x1b[0;5;91;40m");  // light red, blinking
 }
 

@@ -2,11 +2,10 @@
 // screen model inspected cell by cell, and the bytes the terminal got
 // giving that same screen.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <pty.h>
 #include <termios.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <regex>
 #include <thread>
@@ -77,8 +76,7 @@ TerminalRun play_on_pty(const PtySetup& setup) {
         master = -1;
         return;
       }
-      if (!answered && !key_at_prompt.empty() &&
-          output.find("Hit any key to return to system") != std::string::npos) {
+      if (!answered && !key_at_prompt.empty() && output.find("Hit any key to return to system") != std::string::npos) {
         EXPECT_TRUE(await_polling(run_thread)) << "the run waits for the key after its pause";
         answered = write(master, key_at_prompt.data(), key_at_prompt.size()) > 0;
       }
@@ -192,19 +190,23 @@ TEST_P(MenuHeadingColour, FollowsTheAnswerAtTheQuestion) {
   EXPECT_EQ(row_text(screen, 10), " q");
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Answers, MenuHeadingColour,
                          ::testing::Values(HeadingCase{"y", "y", 13}, HeadingCase{"Y", "Y", 13},
                                            HeadingCase{"no", "no", 15}, HeadingCase{"empty", "", 15}),
                          [](const auto& test_case) { return std::string(test_case.param.name); });
+// clang-format on
 
 TEST(TerminalRun, EditingKeysShapeTheValue) {
   // Overwrite at the start, Home, Ins, Del, Left, End, Backspace, Esc, Tab.
   std::string keys = "1\r";
-  keys += "Acme\x1b[H\x1b[2~X\x1b[F\x7f\r";               // XAcm
-  keys += "abc\x1b[D\x1b[D\x1b[3~\r";                     // ac
-  keys += "wrong\x1b" "fine\r";                           // Alt-f, then "ine"
-  keys += "a\tb\r";                                        // a, spaces to 8, b
-  keys += "caf\xc3\xa9\r";                                 // café in the PC set
+  keys += "Acme\x1b[H\x1b[2~X\x1b[F\x7f\r";  // XAcm
+  keys += "abc\x1b[D\x1b[D\x1b[3~\r";        // ac
+  keys +=
+      "wrong\x1b"
+      "fine\r";             // Alt-f, then "ine"
+  keys += "a\tb\r";         // a, spaces to 8, b
+  keys += "caf\xc3\xa9\r";  // café in the PC set
   for (int field = 6; field <= 15; ++field) keys += "\r";
   keys += "n\r";
   const TerminalRun run = play_on_pty(keys);
@@ -218,7 +220,9 @@ TEST(TerminalRun, EditingKeysShapeTheValue) {
 
 TEST(TerminalRun, TheBreakKeyEndsTheRunAfterTheTypedText) {
   PtySetup setup;
-  setup.keys = "1\rAcme\x03" "typed ahead";
+  setup.keys =
+      "1\rAcme\x03"
+      "typed ahead";
   setup.key_at_prompt = "x";
   const TerminalRun run = play_on_pty(setup);
   EXPECT_EQ(run.status, 0);

@@ -1,10 +1,9 @@
 // The built program in a real terminal emulator (tmux at 80 x 25): the
 // screens and their colours, the cursor, the break key, and the terminal
 // given back as it was however the run ends.
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
@@ -125,9 +124,11 @@ TEST_P(MenuAfterTheQuestion, HeadingColourFollowsTheAnswer) {
   expect_terminal_given_back(tmux, "0");
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Answers, MenuAfterTheQuestion,
                          ::testing::Values(AnswerCase{"y", 13}, AnswerCase{"maybe", 15}),
                          [](const auto& test_case) { return std::string(test_case.param.answer); });
+// clang-format on
 
 TEST_F(TerminalTest, EditingKeysAsTheTerminalSendsThem) {
   TmuxSession tmux(wrapped());
@@ -181,6 +182,7 @@ TEST_P(EndingSignal, GivesTheTerminalBack) {
   EXPECT_GE(state.cursor_y, 23) << "the shell writes on below the menu";
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Signals, EndingSignal,
                          ::testing::Values(SignalCase{"term", SIGTERM, "143"},
                                            SignalCase{"hangup", SIGHUP, "129"},
@@ -198,6 +200,7 @@ INSTANTIATE_TEST_SUITE_P(Signals, EndingSignal,
                                            SignalCase{"first_real_time", 34, "162"},
                                            SignalCase{"last_real_time", 64, "192"}),
                          [](const auto& test_case) { return std::string(test_case.param.name); });
+// clang-format on
 
 TEST_F(TerminalTest, InterruptFromOutsideIsTheBreakKey) {
   TmuxSession tmux(wrapped());

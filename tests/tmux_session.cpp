@@ -74,9 +74,7 @@ std::string TmuxSession::tmux(const std::string& arguments) const {
   return command_output("tmux -L " + socket_ + " -f " + config_ + " " + arguments + " 2>/dev/null");
 }
 
-void TmuxSession::type(const std::string& literal_text) const {
-  tmux("send-keys -l " + shell_quote(literal_text));
-}
+void TmuxSession::type(const std::string& literal_text) const { tmux("send-keys -l " + shell_quote(literal_text)); }
 
 void TmuxSession::press(const std::string& key_name) const { tmux("send-keys " + key_name); }
 
@@ -118,8 +116,7 @@ std::vector<std::vector<PaneCell>> TmuxSession::cells() const {
 }
 
 PaneState TmuxSession::state() const {
-  std::stringstream in(tmux(
-      "display -p '#{cursor_x} #{cursor_y} #{cursor_flag}'"));
+  std::stringstream in(tmux("display -p '#{cursor_x} #{cursor_y} #{cursor_flag}'"));
   PaneState state;
   int visible = 0;
   in >> state.cursor_x >> state.cursor_y >> visible;
@@ -162,7 +159,6 @@ bool TmuxSession::wait_for_text(const std::string& text, std::chrono::millisecon
       },
       limit);
 }
-
 
 void type_fifteen_values(const TmuxSession& tmux) {
   for (int field = 1; field <= 15; ++field) {

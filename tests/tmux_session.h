@@ -16,7 +16,7 @@ struct PaneCell {
   int color = -1;           // 0-15 as the PC colour, -1 the default
   int background = -1;      // likewise
   bool blink = false;
-  bool on_screen = false;   // false past the end of a captured line
+  bool on_screen = false;  // false past the end of a captured line
 };
 
 struct PaneState {
@@ -35,7 +35,7 @@ class TmuxSession {
 
   void type(const std::string& literal_text) const;
   void press(const std::string& key_name) const;  // Enter, Home, C-c, ...
-  std::vector<std::string> lines() const;          // the screen's rows as text
+  std::vector<std::string> lines() const;         // the screen's rows as text
   std::vector<std::vector<PaneCell>> cells() const;
   PaneState state() const;
   int pane_pid() const;
@@ -47,8 +47,7 @@ class TmuxSession {
   // Waits until `ready` holds for the screen text; false after `limit`.
   bool wait_for(const std::function<bool(const std::vector<std::string>&)>& ready,
                 std::chrono::milliseconds limit = std::chrono::milliseconds(10000)) const;
-  bool wait_for_text(const std::string& text,
-                     std::chrono::milliseconds limit = std::chrono::milliseconds(10000)) const;
+  bool wait_for_text(const std::string& text, std::chrono::milliseconds limit = std::chrono::milliseconds(10000)) const;
 
  private:
   std::string tmux(const std::string& arguments) const;

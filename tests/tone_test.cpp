@@ -1,10 +1,9 @@
 // The opening notes: their schedule, who plays which part, stopping, the
 // console speaker, and the square wave written through ALSA's file plugin.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <pty.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -51,7 +50,7 @@ class InstantClock final : public MonotonicClock {
  private:
   std::mutex mutex_;
   std::condition_variable_any stopped_;
-  const time_point start_{} ;
+  const time_point start_{};
   time_point now_{};
   microseconds gate_;
 };
@@ -103,7 +102,8 @@ TEST(Tune, AcaIsACA) {
 }
 
 TEST(Tune, AnythingElseIsRejected) {
-  for (const char* notes : {"b", "o4a", "a8", "t120a", "a c"}) EXPECT_THROW(parse_tune(notes), std::invalid_argument) << notes;
+  for (const char* notes : {"b", "o4a", "a8", "t120a", "a c"})
+    EXPECT_THROW(parse_tune(notes), std::invalid_argument) << notes;
 }
 
 // Plays "aca", lets `switches` happen, then ends the player: the log of all
@@ -127,10 +127,9 @@ TEST(TimedTones, ReturnsAsTheSecondNoteEndsAndTheThirdPlaysOn) {
   ASSERT_EQ(log.size(), 7u) << "six switches, then the silence at the end";
   const std::vector<Switched> caller_part(log.begin(), log.begin() + 4);
   // Played on the caller's thread: the call returned only after them.
-  EXPECT_EQ(caller_part, (std::vector<Switched>{{0us, 1760, caller},
-                                                {449'700us, 0, caller},
-                                                {513'200us, 1047, caller},
-                                                {962'900us, 0, caller}}));
+  EXPECT_EQ(caller_part,
+            (std::vector<Switched>{
+                {0us, 1760, caller}, {449'700us, 0, caller}, {513'200us, 1047, caller}, {962'900us, 0, caller}}));
   EXPECT_EQ(log[4].at, 1'026'400us);
   EXPECT_EQ(log[4].hertz, 1760);
   EXPECT_NE(log[4].thread, caller) << "the third note sounds on by itself";
@@ -139,7 +138,8 @@ TEST(TimedTones, ReturnsAsTheSecondNoteEndsAndTheThirdPlaysOn) {
 }
 
 TEST(TimedTones, TheEndOfTheRunStopsTheThirdNote) {
-  InstantClock clock(1'100'000us);  // the third note never reaches its end
+  // the third note never reaches its end
+  InstantClock clock(1'100'000us);
   const std::vector<Switched> log = play_aca(clock, 5);  // ended while it sounds
   ASSERT_GE(log.size(), 6u);
   EXPECT_EQ(log[4].hertz, 1760);
@@ -192,8 +192,8 @@ double frequency(const std::vector<std::int16_t>& samples, std::size_t from, std
 }
 
 void expect_the_tune(const std::vector<std::int16_t>& samples) {
-  const std::size_t note = 19'832;     // 449.7 ms at 44100 Hz
-  const std::size_t silence = 2'800;   // 63.5 ms
+  const std::size_t note = 19'832;    // 449.7 ms at 44100 Hz
+  const std::size_t silence = 2'800;  // 63.5 ms
   ASSERT_EQ(samples.size(), 3 * (note + silence));
   const double expected[] = {1760, 1047, 1760};
   for (std::size_t i = 0; i < 3; ++i) {

@@ -1,10 +1,10 @@
 // The typing echoed on a terminal that can only write on and step back.
+#include "terminal/typed_echo.h"
+
 #include <gtest/gtest.h>
 
 #include <utility>
 #include <vector>
-
-#include "terminal/typed_echo.h"
 
 namespace qrv {
 namespace {
@@ -14,7 +14,8 @@ const Cp437Codec codec("UTF-8");
 struct EchoCase {
   const char* name;
   std::vector<std::pair<Text, std::size_t>> edits;  // value and cursor after each key
-  std::string bytes;                                 // all the echo sends
+  // all the echo sends
+  std::string bytes;
 };
 
 class Echo : public ::testing::TestWithParam<EchoCase> {};
@@ -27,6 +28,7 @@ TEST_P(Echo, SendsWhatChangedAndStepsBackToTheCursor) {
   EXPECT_EQ(sent, GetParam().bytes);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Edits, Echo,
     ::testing::Values(
@@ -42,6 +44,7 @@ INSTANTIATE_TEST_SUITE_P(
       std::erase(name, '\'');
       return name;
     });
+// clang-format on
 
 TEST(Echo, ANewLineStartsFromNothing) {
   TypedEcho echo(codec);

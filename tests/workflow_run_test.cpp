@@ -71,7 +71,17 @@ const std::vector<std::string> sample_page = {
     "",
     "  cc:  Receiving office",
     "       Accounts payable",
-    "", "", "", "", "", "", "", "", "", "", "",
+    "",
+    "",
+    "",
+    "",
+    "",
+    "",
+    "",
+    "",
+    "",
+    "",
+    "",
 };
 
 TEST(WholeRun, OneReportPrintsTwoIdenticalPagesByteForByte) {
@@ -169,6 +179,7 @@ TEST_P(LongValue, BreaksAsTheEightyColumnRuleSays) {
   EXPECT_EQ(run.printed.find(std::string(81, 'x')), std::string::npos);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Fields, LongValue,
     ::testing::Values(LongValueCase{"field_52", 0, 52, {79, 0}},
@@ -181,6 +192,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LongValueCase{"first_copy_74", 13, 74, {7, 74, 23}},
                       LongValueCase{"second_copy_73", 14, 73, {80, 0, 0}}),
     [](const auto& test_case) { return std::string(test_case.param.name); });
+// clang-format on
 
 TEST(WholeRun, EmptyFieldsPrintTheirLabelsAlone) {
   const PlayedRun run = play_run_with_input(report_input("1", std::vector<std::string>(15), "n"));
@@ -213,12 +225,14 @@ TEST_P(TypedKind, PrintsUpperCasedInTheTitle) {
   EXPECT_EQ(crlf_lines(run.printed)[4], std::string(25, ' ') + GetParam().title + " DAMAGE REPORT");
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Kinds, TypedKind,
                          ::testing::Values(KindCase{"one", "1", "VISIBLE"}, KindCase{"two", "2", "CONCEALED"},
                                            KindCase{"space_one", " 1", " 1"}, KindCase{"three", "3", "3"},
                                            KindCase{"water", "water", "WATER"}, KindCase{"quit", "quit", "QUIT"},
                                            KindCase{"accented", "Crushed-é", "CRUSHED-\x82"}),
                          [](const auto& test_case) { return std::string(test_case.param.name); });
+// clang-format on
 
 TEST(WholeRun, QuitAtTheMenuEndsAtOnceWithNothingPrinted) {
   for (const std::string quit : {"q", "Q"}) {
@@ -233,8 +247,7 @@ TEST(WholeRun, EmptyMenuAnswerShowsTheMenuAgainBelow) {
   const PlayedRun run = play_run_with_input("\n\nq\n");
   const std::string menu = " Please select type of damage \r\n";
   std::size_t count = 0;
-  for (auto at = run.screen.find(menu); at != std::string::npos; at = run.screen.find(menu, at + 1))
-    ++count;
+  for (auto at = run.screen.find(menu); at != std::string::npos; at = run.screen.find(menu, at + 1)) ++count;
   EXPECT_EQ(count, 3u);
   EXPECT_EQ(run.screen.find("Another Fine"), run.screen.rfind("Another Fine"));
 }
@@ -248,14 +261,14 @@ struct AnswerCase {
 class QuestionAnswer : public ::testing::TestWithParam<AnswerCase> {};
 
 TEST_P(QuestionAnswer, EndsOnlyOnNOrNElseAsksAgain) {
-  const PlayedRun run =
-      play_run_with_input(report_input("1", sample_values(), GetParam().answer) + "q\n");
+  const PlayedRun run = play_run_with_input(report_input("1", sample_values(), GetParam().answer) + "q\n");
   EXPECT_EQ(run.status, 0);
-  const bool menu_again = run.screen.rfind(" Please select type of damage ") >
-                          run.screen.find("Would you like to create another report?");
+  const bool menu_again =
+      run.screen.rfind(" Please select type of damage ") > run.screen.find("Would you like to create another report?");
   EXPECT_EQ(menu_again, !GetParam().ends);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Answers, QuestionAnswer,
                          ::testing::Values(AnswerCase{"n", "n", true}, AnswerCase{"N", "N", true},
                                            AnswerCase{"y", "y", false}, AnswerCase{"Y", "Y", false},
@@ -263,17 +276,16 @@ INSTANTIATE_TEST_SUITE_P(Answers, QuestionAnswer,
                                            AnswerCase{"empty", "", false}, AnswerCase{"space_n", " n", false},
                                            AnswerCase{"yes", "yes", false}),
                          [](const auto& test_case) { return std::string(test_case.param.name); });
+// clang-format on
 
 TEST(WholeRun, SecondReportAsksEveryFieldAgain) {
   std::vector<std::string> second(15);
   for (std::size_t i = 0; i < 15; ++i) second[i] = "second-" + std::to_string(i + 1);
-  const PlayedRun run = play_run_with_input(report_input("1", sample_values(), "y") +
-                                            report_input("2", second, "n"));
+  const PlayedRun run = play_run_with_input(report_input("1", sample_values(), "y") + report_input("2", second, "n"));
   const std::vector<std::string> lines = crlf_lines(run.printed);
   ASSERT_EQ(lines.size(), 264u);
   for (std::size_t i = 132; i < 264; ++i)
-    for (const auto& value : sample_values())
-      EXPECT_EQ(lines[i].find(value), std::string::npos) << value;
+    for (const auto& value : sample_values()) EXPECT_EQ(lines[i].find(value), std::string::npos) << value;
   EXPECT_EQ(lines[132 + 19], "     Vendor Name         : second-1");
   EXPECT_EQ(lines[132 + 54], "       second-15");
 }
@@ -317,8 +329,9 @@ TEST(WholeRun, PrinterFailureSavesTheWholeReportAndEndsTheRun) {
   ASSERT_TRUE(run.saved.has_value());
   EXPECT_EQ(*run.saved, join_crlf(sample_page) + join_crlf(sample_page));
   EXPECT_EQ(run.screen.find("Would you like"), std::string::npos);
-  const std::string tail = "      I am working........................\r\n"
-                           "\r\nOut of paper in module QRV100   at address ";
+  const std::string tail =
+      "      I am working........................\r\n"
+      "\r\nOut of paper in module QRV100   at address ";
   ASSERT_NE(run.screen.find(tail), std::string::npos) << run.screen;
   EXPECT_TRUE(run.screen.ends_with("\r\nReport saved to test.prn\r\n"));
 }
@@ -331,8 +344,7 @@ TEST(WholeRun, PrinterUnavailableAtTheFirstByte) {
   const PlayedRun run = play_run_with(setup);
   EXPECT_EQ(run.status, 1);
   EXPECT_TRUE(run.printed.empty());
-  EXPECT_NE(run.screen.find("\r\nDevice unavailable in module QRV100   at address "),
-            std::string::npos);
+  EXPECT_NE(run.screen.find("\r\nDevice unavailable in module QRV100   at address "), std::string::npos);
   ASSERT_TRUE(run.saved.has_value());
   EXPECT_EQ(crlf_lines(*run.saved).size(), 132u);
 }

@@ -2,6 +2,7 @@
 
 namespace qrv {
 
+// clang-format off
 const std::array<ReportField, report_field_count> report_fields = {{
     {&DamageReport::vendor_name,           "  Vendor Name           :  ", "     Vendor Name         : "},
     {&DamageReport::vendor_number,         "  Vendor #              :  ", "     Vendor #            : "},
@@ -19,5 +20,6 @@ const std::array<ReportField, report_field_count> report_fields = {{
     {&DamageReport::first_copy_to,         "  1st Copy To           :  ", "  cc:  "},
     {&DamageReport::second_copy_to,        "  2nd Copy To           :  ", "       "},
 }};
+// clang-format on
 
 }  // namespace qrv

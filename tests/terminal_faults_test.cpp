@@ -31,8 +31,25 @@ void type_report(const TmuxSession& tmux, const std::string& answer) {
   tmux.press("Enter");
 }
 
-// Time for a run that wrongly took the keys to act on them.
-void let_keys_act() { std::this_thread::sleep_for(std::chrono::milliseconds(500)); }
+// Bytes typed into the pane that its program has not read yet.
+int unread_input(const TmuxSession& tmux) {
+  const int tty = open(tmux.pane_tty().c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+  int unread = -1;
+  if (tty >= 0 && ioctl(tty, TIOCINQ, &unread) != 0) unread = -1;
+  if (tty >= 0) close(tty);
+  return unread;
+}
+
+// Until the program has read every key typed and waits again, blocked in
+// poll with nothing left to read, on two looks in a row (tmux may still be
+// passing the last key on at the first).
+void let_keys_act(const TmuxSession& tmux) {
+  for (int settled = 0, look = 0; settled < 2 && look < 400; ++look) {
+    settled = unread_input(tmux) == 0 && await_polling(tmux.child_pid()) ? settled + 1 : 0;
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  }
+  EXPECT_EQ(unread_input(tmux), 0) << "the program reads what is typed";
+}
 
 TEST_F(TerminalTest, AWholeReportAtEightyByTwentyFour) {
   TmuxSession tmux(wrapped(), 80, 24);
@@ -60,12 +77,12 @@ TEST_F(TerminalTest, KeysTypedWhileTheTerminalIsTooSmallAreThrownAway) {
   TmuxSession tmux(wrapped(), 60, 20);
   ASSERT_TRUE(tmux.wait_for_text("Please make this terminal at least 80"));
   type_report(tmux, "n");
-  let_keys_act();
+  let_keys_act(tmux);
   EXPECT_EQ(read_file(printer), "") << "nothing happens that the clerk cannot see";
   EXPECT_FALSE(fs::exists(work / "status"));
   tmux.resize(80, 25);
   ASSERT_TRUE(tmux.wait_for_text(" (Q) Quit"));
-  let_keys_act();
+  let_keys_act(tmux);
   EXPECT_EQ(trimmed(tmux.lines()[23]), "") << "no key replayed at the menu";
   tmux.type("q");
   tmux.press("Enter");

@@ -1,16 +1,26 @@
 #include "printer/page_fit.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace qrv {
 
 namespace {
 
+// The whole numbers at or below and at or above `x`, computed here rather
+// than by libm, which the program would map for these two calls alone.
+int floor_of(double x) {
+  const int whole = static_cast<int>(x);
+  return whole > x ? whole - 1 : whole;
+}
+int ceil_of(double x) {
+  const int whole = static_cast<int>(x);
+  return whole < x ? whole + 1 : whole;
+}
+
 // The pitch a line printer has (10 characters and 6 lines an inch), or the
 // finer one, in hundredths, that `count` needs within `room` points.
 double pitch_for(int count, double room, double usual) {
-  const double needed = std::ceil(count * 72.0 / room * 100.0) / 100.0;
+  const double needed = ceil_of(count * 72.0 / room * 100.0) / 100.0;
   return std::max(usual, needed);
 }
 
@@ -28,13 +38,13 @@ struct Fit {
 };
 
 Fit fit(int count, double usual_pitch, double size, double hardware_before, double hardware_after) {
-  const int least_before = static_cast<int>(std::ceil(hardware_before));
-  const int least_after = static_cast<int>(std::ceil(hardware_after));
+  const int least_before = ceil_of(hardware_before);
+  const int least_after = ceil_of(hardware_after);
   constexpr double slack = 1;
   const double pitch = pitch_for(count, size - least_before - least_after - slack, usual_pitch);
   const double rest = size - count * 72.0 / pitch - slack;
-  const int before = std::max(static_cast<int>(std::floor(rest / 2)), least_before);
-  const int after = std::max(static_cast<int>(std::floor(rest - before)), least_after);
+  const int before = std::max(floor_of(rest / 2), least_before);
+  const int after = std::max(floor_of(rest - before), least_after);
   return Fit{pitch, Span{before, after}};
 }
 

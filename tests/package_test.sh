@@ -33,6 +33,15 @@ dpkg -x "$deb" "$scratch/root"
 program="$scratch/root/usr/bin/qrv100"
 page="$scratch/root/usr/share/man/man1/qrv100.1.gz"
 [ -x "$program" ] && [ -f "$page" ]
+# Every library it maps at its start is a page count in each dock's
+# session: beside the dynamic loader it needs libc alone (libtinfo,
+# libasound and libcups are loaded when they are needed). A sanitized build
+# needs the sanitizers' too.
+if [ "$lint" = 1 ]; then
+  needed=$(objdump -p "$program" | awk '$1 == "NEEDED" && $2 !~ /^ld-linux/ { print $2 }' | tr '\n' ' ')
+  echo "needs: $needed"
+  [ "$needed" = "libc.so.6 " ] || { echo "needs more than libc"; exit 1; }
+fi
 warnings=$(man --warnings -l "$page" 2>&1 >/dev/null)
 [ -z "$warnings" ] || { echo "$warnings"; exit 1; }
 

@@ -1,9 +1,10 @@
 // The program printing through a CUPS server of the test's own: raw queues
 // and queues with a driver, each report its own job, and the faults of a
 // queue, its printer and its server, with the report saved and no job left.
-#include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
+
+#include <gtest/gtest.h>
 
 #include <cstdio>
 #include <filesystem>

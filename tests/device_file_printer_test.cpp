@@ -3,8 +3,9 @@
 // on demand.
 #include "printer/device_file_printer.h"
 
-#include <gtest/gtest.h>
 #include <linux/lp.h>
+
+#include <gtest/gtest.h>
 
 #include <cerrno>
 #include <deque>

@@ -2,8 +2,9 @@
 // and the conversion to the PC character set.
 #include "terminal/line_reader.h"
 
-#include <gtest/gtest.h>
 #include <iconv.h>
+
+#include <gtest/gtest.h>
 
 #include "devices/run_outcomes.h"
 #include "terminal/stream_screen.h"

@@ -2,11 +2,12 @@
 // it prints, closed standard descriptors, folders it cannot write, limits
 // on threads and file sizes, endless input, a sound card that never opens.
 #include <fcntl.h>
-#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>

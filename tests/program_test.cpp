@@ -1,10 +1,11 @@
 // The built program through pipes, printing to files, FIFOs and real faulty
 // devices at its printer path.
 #include <fcntl.h>
-#include <gtest/gtest.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>

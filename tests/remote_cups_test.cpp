@@ -3,9 +3,10 @@
 // server's host: a network namespace of its own holds the cupsd and its
 // printer; each dock runs in a second namespace, joined to the first by a
 // virtual Ethernet link. Nothing of the machine's network is touched.
-#include <gtest/gtest.h>
 #include <sched.h>
 #include <unistd.h>
+
+#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <optional>

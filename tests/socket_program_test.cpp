@@ -1,7 +1,8 @@
 // The program built for a network printer (socket://127.0.0.1:PORT).
-#include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
+
+#include <gtest/gtest.h>
 
 #include <thread>
 

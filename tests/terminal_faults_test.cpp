@@ -2,11 +2,12 @@
 // window too small, keys typed ahead of the end, a terminal left
 // non-blocking by another program.
 #include <fcntl.h>
-#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <gtest/gtest.h>
 
 #include <thread>
 

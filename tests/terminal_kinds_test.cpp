@@ -1,8 +1,9 @@
 // The built program on terminals other than an xterm-like one, as terminfo
 // describes them: terminals that cannot place the cursor, the Linux
 // console's Ctrl-Break, and GNU screen, which erases to its own background.
-#include <gtest/gtest.h>
 #include <sys/stat.h>
+
+#include <gtest/gtest.h>
 
 #include <fstream>
 

@@ -2,10 +2,11 @@
 // screen model inspected cell by cell, and the bytes the terminal got
 // giving that same screen.
 #include <fcntl.h>
-#include <gtest/gtest.h>
 #include <pty.h>
 #include <termios.h>
 #include <unistd.h>
+
+#include <gtest/gtest.h>
 
 #include <regex>
 #include <thread>

@@ -1,9 +1,10 @@
 // The built program in a real terminal emulator (tmux at 80 x 25): the
 // screens and their colours, the cursor, the break key, and the terminal
 // given back as it was however the run ends.
-#include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
+
+#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>

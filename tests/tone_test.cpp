@@ -1,9 +1,10 @@
 // The opening notes: their schedule, who plays which part, stopping, the
 // console speaker, and the square wave written through ALSA's file plugin.
 #include <fcntl.h>
-#include <gtest/gtest.h>
 #include <pty.h>
 #include <unistd.h>
+
+#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>

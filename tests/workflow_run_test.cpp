@@ -15,6 +15,7 @@ std::string join_crlf(const std::vector<std::string>& lines) {
 }
 
 // The page for sample_values() of kind VISIBLE at 12-24-2026 09:30:15.
+// clang-format off
 const std::vector<std::string> sample_page = {
     "",
     "",
@@ -71,18 +72,9 @@ const std::vector<std::string> sample_page = {
     "",
     "  cc:  Receiving office",
     "       Accounts payable",
-    "",
-    "",
-    "",
-    "",
-    "",
-    "",
-    "",
-    "",
-    "",
-    "",
-    "",
+    "", "", "", "", "", "", "", "", "", "", "",
 };
+// clang-format on
 
 TEST(WholeRun, OneReportPrintsTwoIdenticalPagesByteForByte) {
   ASSERT_EQ(sample_page.size(), 66u);

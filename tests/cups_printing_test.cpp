@@ -128,13 +128,31 @@ fs::path pdf_of(const std::string& job, const fs::path& name) {
   return name;
 }
 
+// The driver's font has no Unicode map: its text comes out as the
+// report's bytes less 29.
+std::string as_the_font_shows(std::string text) {
+  for (char& c : text) c = static_cast<char>(c - 29);
+  return text;
+}
+
+// A word of the report's date or time line with its digits masked: the
+// second copy reads the clock again, and may be a second later.
+std::string without_clock_digits(std::string word) {
+  static const std::string date = as_the_font_shows("Date"), time = as_the_font_shows("Time");
+  if (word.find(date) == std::string::npos && word.find(time) == std::string::npos) return word;
+  const std::string digits = as_the_font_shows("0123456789");
+  for (char& c : word)
+    if (digits.find(c) != std::string::npos) c = '#';
+  return word;
+}
+
 // Each copy on a sheet of its own: two pages, their words at the same
 // heights on both.
 void expect_a_copy_a_sheet(const std::vector<std::vector<PdfWord>>& pages) {
   ASSERT_EQ(pages.size(), 2u);
   ASSERT_EQ(pages[0].size(), pages[1].size());
   for (std::size_t i = 0; i < pages[0].size(); ++i) {
-    EXPECT_EQ(pages[0][i].text, pages[1][i].text);
+    EXPECT_EQ(without_clock_digits(pages[0][i].text), without_clock_digits(pages[1][i].text));
     EXPECT_EQ(pages[0][i].top, pages[1][i].top) << "the same line of each sheet";
   }
 }

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "tests/cups_server.h"
+#include "tests/own_network.h"
 #include "tests/printer_listener.h"
 #include "tests/program_fixture.h"
 #include "tests/scratch.h"
@@ -320,8 +321,12 @@ TEST_F(CupsPrinting, ASignalWhileTheServerHangsActsAtOnce) {
 // Two hundred docks printing at once through one server with its default
 // limits (a hundred clients): every report prints, once.
 TEST_F(CupsPrinting, TwoHundredDocksAtOnceAllPrint) {
-  // Reached over IPP on TCP, as a print server of the warehouse's.
-  const std::string address = "127.0.0.1:" + std::to_string(refusing_port());
+  // Reached over IPP on TCP, as a print server of the warehouse's, at a
+  // port in a network of the test's own.
+  ASSERT_EQ(enter_network_of_its_own(), "");
+  HeldPort free_port;
+  const std::string address = "127.0.0.1:" + std::to_string(free_port.port());
+  free_port.release();
   restart_server({.server = "Listen " + address + "\n", .files = ""});
   PrinterListener printer_at;
   server->add_raw_queue("dock", printer_at.port());
@@ -401,7 +406,8 @@ TEST_F(CupsPrinting, AStoppedQueueIsNotReady) {
 }
 
 TEST_F(CupsPrinting, APrinterCupsCannotReachTimesOut) {
-  server->add_raw_queue("dock", refusing_port());
+  const HeldPort refusing;
+  server->add_raw_queue("dock", refusing.port());
   expect_saved_failure(print_with(to_queue_dock_quickly, one_report("n")), "Device timeout");
 }
 

@@ -1,7 +1,9 @@
 #include "tests/cups_server.h"
 
+#include <fcntl.h>
 #include <pwd.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -55,6 +57,12 @@ CupsServer::CupsServer(const fs::path& folder, const Settings& settings) : folde
 void CupsServer::start() {
   daemon_ = fork();
   if (daemon_ == 0) {
+    // It goes with the test, however the test ends, and holds none of the
+    // test's output open: the test runner waits for that to close.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    const int quiet = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    dup2(quiet, STDOUT_FILENO);
+    dup2(quiet, STDERR_FILENO);
     const std::string conf = (folder_ / "cupsd.conf").string();
     const std::string files = (folder_ / "cups-files.conf").string();
     execl("/usr/sbin/cupsd", "cupsd", "-f", "-c", conf.c_str(), "-s", files.c_str(), static_cast<char*>(nullptr));
@@ -62,7 +70,10 @@ void CupsServer::start() {
   }
   for (int wait = 0; wait < 200 && !fs::exists(socket()); ++wait)
     std::this_thread::sleep_for(std::chrono::milliseconds(25));
-  if (!fs::exists(socket())) throw std::runtime_error("cupsd did not start");
+  if (!fs::exists(socket())) {
+    crash();
+    throw std::runtime_error("cupsd did not start (its log: " + (folder_ / "log/error_log").string() + ")");
+  }
 }
 
 void CupsServer::crash() {

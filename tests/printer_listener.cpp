@@ -12,7 +12,8 @@ namespace qrv::testing {
 
 namespace {
 
-int bound_socket(int port) {
+// A socket bound to `port` on the loopback; -1 when the port is taken.
+int try_to_bind(int port) {
   const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   const int yes = 1;
   setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
@@ -20,8 +21,14 @@ int bound_socket(int port) {
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   address.sin_port = htons(static_cast<std::uint16_t>(port));
-  if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
-    throw std::runtime_error("cannot bind port " + std::to_string(port));
+  if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) return fd;
+  close(fd);
+  return -1;
+}
+
+int bound_socket(int port) {
+  const int fd = try_to_bind(port);
+  if (fd < 0) throw std::runtime_error("cannot bind port " + std::to_string(port));
   return fd;
 }
 
@@ -34,11 +41,11 @@ int port_of(int fd) {
 
 }  // namespace
 
-int refusing_port() {
-  const int fd = bound_socket(0);
-  const int port = port_of(fd);
-  close(fd);
-  return port;
+HeldPort::HeldPort(int port) : fd_(try_to_bind(port)), port_(fd_ < 0 ? port : port_of(fd_)) {}
+
+void HeldPort::release() {
+  if (fd_ >= 0) close(fd_);
+  fd_ = -1;
 }
 
 PrinterListener::PrinterListener(Mode mode, int port) : mode_(mode) {

@@ -51,7 +51,25 @@ class PrinterListener {
   std::thread server_;
 };
 
-// A port nothing listens on: connections to it are refused.
-int refusing_port();
+// A TCP port on the loopback held, bound and not listening, so that no
+// other program takes it and a connection to it is refused.
+class HeldPort {
+ public:
+  // `port`, or a free one when 0.
+  explicit HeldPort(int port = 0);
+  ~HeldPort() { release(); }
+  HeldPort(const HeldPort&) = delete;
+  HeldPort& operator=(const HeldPort&) = delete;
+
+  // False when another program holds the port.
+  bool held() const { return fd_ >= 0; }
+  int port() const { return port_; }
+  // Lets the port go, for a listener of the test's to take at once.
+  void release();
+
+ private:
+  int fd_ = -1;
+  int port_ = 0;
+};
 
 }  // namespace qrv::testing

@@ -48,7 +48,8 @@ TEST_F(SocketPrinterTest, EachReportIsAConnectionOfItsOwn) {
 }
 
 TEST_F(SocketPrinterTest, ARefusedConnectionIsUnavailable) {
-  SocketPrinter printer = printer_at("127.0.0.1", refusing_port());
+  const HeldPort refusing;
+  SocketPrinter printer = printer_at("127.0.0.1", refusing.port());
   EXPECT_EQ(cause_of(printer), PrinterCause::unavailable);
 }
 

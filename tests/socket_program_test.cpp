@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <stdexcept>
 #include <thread>
 
+#include "tests/own_network.h"
 #include "tests/printer_listener.h"
 #include "tests/program_fixture.h"
 #include "tests/tmux_session.h"
@@ -16,20 +19,54 @@ namespace {
 const std::string to_network_printer = SOCKET_BINARY;
 const std::string to_named_network_printer = NAMED_SOCKET_BINARY;  // printer.dock.invalid
 
-using SocketProgram = ProgramTest;
+// Each test in a network of its own, where the port fixed into the
+// program is the test's alone; when none can be made, why.
+const std::string no_network_of_its_own = enter_network_of_its_own();
+
+class SocketProgram : public ProgramTest {
+ protected:
+  void SetUp() override {
+    ProgramTest::SetUp();
+    if (no_network_of_its_own.empty()) return;
+    // On the machine's network the port is held for the test, so that
+    // nothing else answers there; a port another program holds is no
+    // failure of the program's.
+    held_port.emplace(TEST_SOCKET_PORT);
+    if (!held_port->held())
+      GTEST_SKIP() << "port " << TEST_SOCKET_PORT << " is another program's, and the test has no network of its own ("
+                   << no_network_of_its_own << ")";
+  }
+
+  // The printer at the program's port; the test skipped, as above, when
+  // another program takes the port first.
+  void listen(PrinterListener::Mode mode) {
+    if (held_port) held_port->release();
+    try {
+      printer.emplace(mode, TEST_SOCKET_PORT);
+    } catch (const std::runtime_error& taken) {
+      GTEST_SKIP() << taken.what() << ": another program's, and the test has no network of its own ("
+                   << no_network_of_its_own << ")";
+    }
+  }
+
+  std::optional<HeldPort> held_port;
+  std::optional<PrinterListener> printer;
+};
 
 TEST_F(SocketProgram, TheNetworkPrinterGetsTheDeviceFilesBytes) {
-  PrinterListener listener(PrinterListener::Mode::take, TEST_SOCKET_PORT);
+  listen(PrinterListener::Mode::take);
+  if (IsSkipped()) return;
   const ProcessResult result = run_program(to_network_printer, one_report("y") + one_report("n"), work.string());
   EXPECT_EQ(result.exit_status, 0);
-  ASSERT_TRUE(listener.await_jobs(2));
+  ASSERT_TRUE(printer->await_jobs(2));
   const std::string device = without_times(device_file_print(one_report("n")));
-  EXPECT_EQ(without_times(listener.jobs()[0]), device);
-  EXPECT_EQ(without_times(listener.jobs()[1]), device);
+  EXPECT_EQ(without_times(printer->jobs()[0]), device);
+  EXPECT_EQ(without_times(printer->jobs()[1]), device);
 }
 
 TEST_F(SocketProgram, APrinterThatNeverReadsIsATimeoutWithTheReportSaved) {
-  PrinterListener listener(PrinterListener::Mode::stall, TEST_SOCKET_PORT);
+  listen(PrinterListener::Mode::stall);
+  if (IsSkipped()) return;
   const std::string input = one_report("n", 200);  // more than the printer's buffers take
   const std::size_t lines = count_lines(device_file_print(input));
   expect_failure(run_program(to_network_printer, input, work.string()), "Device timeout", lines);
@@ -45,11 +82,12 @@ class SignalWhileTheNetworkPrinterHolds : public SocketProgram, public ::testing
 // The window closed or the run terminated while the printer has not taken
 // the report: the whole report is saved, then the run ends by the signal.
 TEST_P(SignalWhileTheNetworkPrinterHolds, SavesTheReportThenEndsByTheSignal) {
-  PrinterListener listener(PrinterListener::Mode::stall, TEST_SOCKET_PORT);
+  listen(PrinterListener::Mode::stall);
+  if (IsSkipped()) return;
   RunningProgram running({to_network_printer}, one_report("n", 200), work.string());
-  for (int wait = 0; wait < 500 && listener.connections() == 0; ++wait)
+  for (int wait = 0; wait < 500 && printer->connections() == 0; ++wait)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  ASSERT_EQ(listener.connections(), 1);
+  ASSERT_EQ(printer->connections(), 1);
   std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the printer's buffers are full
   ASSERT_EQ(kill(running.pid(), GetParam().signal_number), 0);
   const ProcessResult result = running.finish(std::chrono::seconds(20));
@@ -89,6 +127,8 @@ TEST_F(SocketProgram, ANameNoServerAnswersForIsATimeout) {
   expect_failure(result, "Device timeout");
 }
 
+// Nothing listens at the port: in the test's own network nothing else
+// runs; on the machine's, the port is held unlistened.
 TEST_F(SocketProgram, NoPrinterListeningIsUnavailable) {
   expect_failure(run_program(to_network_printer, one_report("n"), work.string()), "Device unavailable");
 }

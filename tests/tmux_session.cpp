@@ -2,8 +2,9 @@
 
 #include <unistd.h>
 
-#include <atomic>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -57,9 +58,12 @@ std::string shell_quote(const std::string& text) {
 }
 
 TmuxSession::TmuxSession(const std::string& shell_command, int columns, int rows) {
-  static std::atomic<int> sessions{0};
-  socket_ = "qrv-test-" + std::to_string(getpid()) + "-" + std::to_string(sessions++);
-  config_ = "/tmp/" + socket_ + ".conf";
+  // A server of the session's own, its socket in a folder nobody else
+  // holds: never one another run left behind or is using.
+  folder_ = (std::filesystem::temp_directory_path() / "qrv-tmux-XXXXXX").string();
+  if (mkdtemp(folder_.data()) == nullptr) throw std::runtime_error("cannot make a folder like " + folder_);
+  socket_ = folder_ + "/socket";
+  config_ = folder_ + "/tmux.conf";
   std::ofstream(config_) << "set -g status off\nset -g remain-on-exit on\nset -g escape-time 0\n";
   tmux("new-session -d -x " + std::to_string(columns) + " -y " + std::to_string(rows) + " " +
        shell_quote(shell_command));
@@ -67,11 +71,11 @@ TmuxSession::TmuxSession(const std::string& shell_command, int columns, int rows
 
 TmuxSession::~TmuxSession() {
   tmux("kill-server");
-  std::remove(config_.c_str());
+  std::filesystem::remove_all(folder_);
 }
 
 std::string TmuxSession::tmux(const std::string& arguments) const {
-  return command_output("tmux -L " + socket_ + " -f " + config_ + " " + arguments + " 2>/dev/null");
+  return command_output("tmux -S " + socket_ + " -f " + config_ + " " + arguments + " 2>/dev/null");
 }
 
 void TmuxSession::type(const std::string& literal_text) const { tmux("send-keys -l " + shell_quote(literal_text)); }

@@ -52,6 +52,7 @@ class TmuxSession {
  private:
   std::string tmux(const std::string& arguments) const;
 
+  std::string folder_;  // the server's socket and configuration, the test's own
   std::string socket_;
   std::string config_;
 };

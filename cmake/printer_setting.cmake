@@ -1,50 +1,50 @@
-# The printer setting's one reading on the build's side, the same as the
-# program's own (printer/printer_address.cpp; a test holds the two to each
-# other). Sets in the caller's scope:
-#   <out>_KIND       device_file, cups, socket, or invalid
-#   <out>_PATH       the device file's path
-#   <out>_NAME       the CUPS destination, empty for the default one
-#   <out>_HOST       the network printer's host (an IPv6 address without [])
-#   <out>_PORT       its port, 9100 unless given
+# The printer settings read as the program reads them: a small tool built
+# from the program's own reading (printer/printer_address.cpp and
+# printer/printer_timeout.cpp) and run on them. A setting it refuses stops
+# the configure step with what is wrong and the forms it takes.
+
+# The tool, built once a configure run from the sources as they are now.
+function(qrv_printer_setting_check result)
+  set(tool_dir ${PROJECT_BINARY_DIR}/printer_setting_check)
+  set(tool ${tool_dir}/printer_setting_check)
+  get_property(built GLOBAL PROPERTY qrv_printer_setting_check_built)
+  if(NOT built)
+    try_compile(built ${tool_dir}/build
+      SOURCES ${PROJECT_SOURCE_DIR}/cmake/printer_setting_check.cpp
+              ${PROJECT_SOURCE_DIR}/printer/printer_address.cpp
+              ${PROJECT_SOURCE_DIR}/printer/printer_timeout.cpp
+      CMAKE_FLAGS "-DINCLUDE_DIRECTORIES=${PROJECT_SOURCE_DIR}"
+      CXX_STANDARD 20
+      CXX_STANDARD_REQUIRED ON
+      OUTPUT_VARIABLE build_log
+      COPY_FILE ${tool})
+    if(NOT built)
+      message(FATAL_ERROR "The printer settings' reading did not build:\n${build_log}")
+    endif()
+    set_property(GLOBAL PROPERTY qrv_printer_setting_check_built TRUE)
+  endif()
+  set(${result} ${tool} PARENT_SCOPE)
+endfunction()
+
+# Reads the printer DEVICE and TIMEOUT settings, or stops the configure
+# step. Sets in the caller's scope:
+#   <out>_KIND       device_file, cups or socket
 #   <out>_FOR_DOCKS  TRUE when a package may print there: a destination, a
 #                    network printer or a device under /dev
 #   <out>_KIND_TEXT  the kind in words, for the configure summary
-function(qrv_printer_setting setting out)
-  set(kind invalid)
-  set(path "")
-  set(name "")
-  set(host "")
-  set(port "")
-  set(for_docks FALSE)
-  if(setting STREQUAL "cups")
-    set(kind cups)
-    set(kind_text "the default CUPS destination")
-  elseif(setting MATCHES "^cups:(.*)$")
-    set(kind cups)
-    set(name "${CMAKE_MATCH_1}")
-    set(kind_text "a CUPS destination")
-  elseif(setting MATCHES "^socket://")
-    set(kind_text "no network printer: socket://HOST[:PORT] is the form")
-    if(setting MATCHES "^socket://(\\[([0-9A-Fa-f:.]+)\\]|([^]/:[]+))(:([0-9]+))?/?$")
-      set(kind socket)
-      set(kind_text "a network printer (AppSocket)")
-      set(host "${CMAKE_MATCH_2}${CMAKE_MATCH_3}")
-      set(port "${CMAKE_MATCH_5}")
-      if(port STREQUAL "")
-        set(port 9100)
-      endif()
-    endif()
-  elseif(NOT setting STREQUAL "")
-    set(kind device_file)
-    set(path "${setting}")
-    set(kind_text "a device file")
-  else()
-    set(kind_text "no printer")
+#   <out>_SECONDS    the timeout in seconds
+function(qrv_read_printer_settings device timeout out)
+  qrv_printer_setting_check(tool)
+  execute_process(COMMAND ${tool} "${device}" "${timeout}"
+    RESULT_VARIABLE status OUTPUT_VARIABLE answer ERROR_VARIABLE answer)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "${answer}")
   endif()
-  if(kind MATCHES "^(cups|socket)$" OR setting MATCHES "^/dev/.")
-    set(for_docks TRUE)
-  endif()
-  foreach(field KIND PATH NAME HOST PORT FOR_DOCKS KIND_TEXT)
+  list(GET answer 0 kind)
+  list(GET answer 1 for_docks)
+  list(GET answer 2 kind_text)
+  list(GET answer 3 seconds)
+  foreach(field KIND FOR_DOCKS KIND_TEXT SECONDS)
     string(TOLOWER ${field} variable)
     set(${out}_${field} "${${variable}}" PARENT_SCOPE)
   endforeach()

@@ -33,7 +33,7 @@ struct PortMaker {
 }  // namespace
 
 std::unique_ptr<PrinterPort> printer_port_for(std::string_view setting, const PrinterNeeds& needs) {
-  const std::optional<PrinterAddress> address = printer_address(setting);
+  const std::optional<PrinterAddress> address = read_printer_setting(setting).address;
   return address ? std::visit(PortMaker{needs}, *address) : nullptr;  // the build refuses such a setting
 }
 

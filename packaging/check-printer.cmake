@@ -1,9 +1,7 @@
 # Run by CPack before it builds a package: a package is for docks, so its
 # printer must be a real device or destination, not a scratch file left in
-# the build's cache by a trial run.
-include(${CPACK_QRV_SOURCE_DIR}/cmake/printer_setting.cmake)
-qrv_printer_setting("${CPACK_QRV_PRINTER}" printer)
-if(printer_FOR_DOCKS)
+# the build's cache by a trial run (the configure step judged which).
+if(CPACK_QRV_PRINTER_FOR_DOCKS)
   return()
 endif()
 message(FATAL_ERROR

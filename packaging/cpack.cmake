@@ -27,6 +27,6 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 # A package is refused when its printer is no device or destination.
 set(CPACK_QRV_PRINTER "${printer}")
-set(CPACK_QRV_SOURCE_DIR "${PROJECT_SOURCE_DIR}")
+set(CPACK_QRV_PRINTER_FOR_DOCKS "${printer_setting_FOR_DOCKS}")
 set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/check-printer.cmake)
 include(CPack)

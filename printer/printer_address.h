@@ -1,6 +1,7 @@
 // Where the printer is, as the build setting names it: a device file, a
-// CUPS destination, or a raw network printer. The build reads the setting
-// the same way (cmake/printer_setting.cmake); a test holds the two together.
+// CUPS destination, or a raw network printer. The configure step runs this
+// same reading (cmake/printer_setting_check.cpp) and refuses a setting it
+// refuses, so a program is never built for a printer it cannot reach.
 #pragma once
 
 #include <optional>
@@ -17,7 +18,7 @@ struct DeviceFile {
   bool operator==(const DeviceFile&) const = default;
 };
 
-// "cups" (the default destination, as lp has it) or "cups:NAME".
+// "cups" (the default destination, as lp has it) or "cups:NAME[/INSTANCE]".
 struct CupsDestination {
   std::string name;  // empty for the default destination
   bool operator==(const CupsDestination&) const = default;
@@ -32,8 +33,17 @@ struct NetworkPrinter {
 
 using PrinterAddress = std::variant<DeviceFile, CupsDestination, NetworkPrinter>;
 
-// Anything that is not "cups", "cups:NAME" or "socket://..." is a path;
-// nothing for an empty setting or a network printer not in the form above.
-std::optional<PrinterAddress> printer_address(std::string_view setting);
+// The setting read: the printer it names, or why it names none.
+struct PrinterSetting {
+  std::optional<PrinterAddress> address;
+  std::string refusal;  // what is wrong, when there is no address
+};
+
+// The forms a setting may take, in words, for a refusal's reader.
+extern const char* const printer_setting_forms;
+
+// "cups", "cups:NAME" and "socket://HOST[:PORT]" name a destination and a
+// network printer; any other URI scheme is refused; the rest is a path.
+PrinterSetting read_printer_setting(std::string_view setting);
 
 }  // namespace qrv

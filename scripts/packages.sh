@@ -25,12 +25,14 @@ install_packages() {
   local as_root=()
   if [ "$(id -u)" -ne 0 ]; then
     if ! command -v sudo > /dev/null; then
-      echo "missing: ${missing[*]}"
-      echo "install them as root, then run this again:"
-      echo "    apt-get update && apt-get install -y ${missing[*]}"
+      echo "missing: ${missing[*]} (no sudo here to install them)"
+      say_how_to_install "${missing[@]}"
       return 1
     fi
+    # Without a terminal sudo cannot ask for a password: it fails at once
+    # instead of waiting for one.
     as_root=(sudo)
+    [ -t 0 ] || as_root=(sudo -n)
   fi
   echo "installing with apt-get: ${missing[*]}"
   local log status=0
@@ -38,7 +40,17 @@ install_packages() {
   { "${as_root[@]}" apt-get update -qq &&
     "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"; } > "$log" 2>&1 ||
     status=$?
-  [ "$status" -eq 0 ] || { echo "apt-get failed:"; tail -n 30 "$log"; }
+  if [ "$status" -ne 0 ]; then
+    echo "apt-get failed:"
+    tail -n 30 "$log"
+    say_how_to_install "${missing[@]}"
+  fi
   rm -f "$log"
   return "$status"
+}
+
+# say_how_to_install PACKAGE...: the command to run as root, last.
+say_how_to_install() {
+  echo "install them as root, then run this again:"
+  echo "    apt-get update && apt-get install -y $*"
 }

@@ -5,6 +5,9 @@
 find_package(Cups QUIET)
 set(PRINTER_DEVICE "" CACHE STRING
     "The printer: a device path (/dev/lp0, /dev/usb/lp0, a file), cups, cups:NAME or socket://HOST[:PORT]; empty: cups where libcups is found, else /dev/lp0")
+# A package's build (debian/rules sets it) refuses a printer that is no
+# device or destination, such as a scratch file of a trial.
+option(QRV_PACKAGE_BUILD "Build for a package: the printer must be a device or destination" OFF)
 set(PRINTER_TIMEOUT "30" CACHE STRING
     "Seconds without progress before the printer is reported as not ready (1 to 3600)")
 if(NOT PRINTER_DEVICE STREQUAL "")
@@ -22,8 +25,12 @@ include(cmake/printer_setting.cmake)
 qrv_read_printer_settings("${printer}" "${PRINTER_TIMEOUT}" printer_setting)
 if(printer_setting_KIND STREQUAL "cups" AND NOT CUPS_FOUND)
   message(FATAL_ERROR "PRINTER_DEVICE=${printer} needs libcups: install libcups2-dev")
+elseif(NOT printer_setting_FOR_DOCKS AND QRV_PACKAGE_BUILD)
+  message(FATAL_ERROR "PRINTER_DEVICE=${printer} is no printer device or destination: a package "
+                      "of this build would print there on every dock. Name a device under /dev, "
+                      "cups, cups:NAME or socket://HOST[:PORT].")
 elseif(NOT printer_setting_FOR_DOCKS)
   message(WARNING "PRINTER_DEVICE=${printer} is not a device: this build is for trying the "
-                  "program, and cpack refuses to package it.")
+                  "program, and a package of it is refused.")
 endif()
 set(printer_summary "${printer}, ${printer_setting_KIND_TEXT} (${printer_origin})")

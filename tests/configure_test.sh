@@ -30,4 +30,13 @@ configure "/dev/usb/lp0, a device file (set by PRINTER_DEVICE)" /dev/usb/lp0 -DP
 configure "/dev/usb/lp0, a device file (set by PRINTER_DEVICE)" /dev/usb/lp0
 configure "cups:dock, a CUPS destination (set by PRINTER_DEVICE)" cups:dock -DPRINTER_DEVICE=cups:dock
 configure "$cups" cups -DPRINTER_DEVICE=
-echo "the printer setting holds across configures"
+# A package's build refuses a printer that is no device or destination.
+if cmake -S "$source" -B "$build" -DBUILD_TESTING=OFF -DQRV_PACKAGE_BUILD=ON -DPRINTER_DEVICE=printer.prn \
+  > "$build/refused.log" 2>&1; then
+  echo "a package's build took the scratch file printer.prn"
+  exit 1
+fi
+# CMake wraps its errors' lines.
+tr -s ' \n' '  ' < "$build/refused.log" | grep -q 'a package of this build would print there on every dock' ||
+  { cat "$build/refused.log"; exit 1; }
+echo "the printer setting holds across configures, and a package's build refuses a scratch file"

@@ -1,47 +1,55 @@
 #!/usr/bin/env bash
-# The Debian package: lintian's verdict, its dependencies, its files unpacked
-# into a scratch root, and the installed program run through pipes.
-# Usage: package_test.sh BUILD_DIR WITH_SOUND(0|1) LINT(0|1)
+# The Debian source package: built from a clean copy of the source tree as
+# a distribution builds it (dpkg-buildpackage -us -uc), lintian's verdict on
+# the source and binary packages, the binary's dependencies, its files
+# unpacked into a scratch root, and the installed program run through pipes.
+# Usage: package_test.sh SOURCE_DIR WITH_SOUND(0|1)
 set -euo pipefail
-build=$1
+source=$1
 with_sound=$2
-lint=$3
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
-(cd "$build" && cpack -G DEB -B "$scratch/out" > "$scratch/cpack.log")
-deb=$(ls "$scratch"/out/qrv100_*.deb)
+# The tree as committed, with the files not yet committed but not ignored:
+# never a build folder of the checkout.
+mkdir "$scratch/qrv100"
+if git -C "$source" rev-parse --is-inside-work-tree > /dev/null 2>&1; then
+  git -C "$source" ls-files -z --cached --others --exclude-standard |
+    (cd "$source" && tar --null -T - -c) | tar -x -C "$scratch/qrv100"
+else
+  tar -C "$source" --exclude='./build*' -c . | tar -x -C "$scratch/qrv100"
+fi
+(cd "$scratch/qrv100" && DEB_BUILD_OPTIONS="parallel=$(nproc)" dpkg-buildpackage -us -uc) > "$scratch/build.log" 2>&1 ||
+  { tail -n 50 "$scratch/build.log"; exit 1; }
+deb=$(ls "$scratch"/qrv100_*_amd64.deb "$scratch"/qrv100_*_"$(dpkg --print-architecture)".deb 2>/dev/null | head -n 1)
+changes=$(ls "$scratch"/qrv100_*.changes)
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
-grep -q 'libc6' <<< "$depends"
+# libc from the binary; libtinfo and libcups, loaded at run time, named.
+for package in libc6 libtinfo6 libcups2; do
+  grep -q "$package" <<< "$depends" || { echo "no $package"; exit 1; }
+done
 # The sound card is optional: ALSA is recommended, never required.
 ! grep -q 'libasound2' <<< "$depends"
 if [ "$with_sound" = 1 ]; then dpkg-deb -f "$deb" Recommends | grep -q 'libasound2'; fi
 
-# What Debian would say of it: not one tag, pedantic ones included.
-if [ "$lint" = 0 ]; then
-  echo "lintian: not run on a sanitized build"
-elif command -v lintian >/dev/null; then
-  tags=$(lintian -EvIL +pedantic "$deb" 2>&1 | grep -v 'running with root privileges' || true)
-  [ -z "$tags" ] || { echo "$tags"; exit 1; }
-  echo "lintian: clean"
-else
-  echo "lintian: not installed, not run"
-fi
+# What Debian would say of the source and the binary packages: not one
+# tag, pedantic ones included.
+tags=$(lintian -EvIL +pedantic "$changes" 2>&1 | grep -v 'running with root privileges' || true)
+[ -z "$tags" ] || { echo "$tags"; exit 1; }
+echo "lintian: clean"
 
 dpkg -x "$deb" "$scratch/root"
 program="$scratch/root/usr/bin/qrv100"
 page="$scratch/root/usr/share/man/man1/qrv100.1.gz"
 [ -x "$program" ] && [ -f "$page" ]
+zcat "$page" | grep -q '^\.BR cups ,' || { echo "the manual does not name the printer cups"; exit 1; }
 # Every library it maps at its start is a page count in each dock's
 # session: beside the dynamic loader it needs libc alone (libtinfo,
-# libasound and libcups are loaded when they are needed). A sanitized build
-# needs the sanitizers' too.
-if [ "$lint" = 1 ]; then
-  needed=$(objdump -p "$program" | awk '$1 == "NEEDED" && $2 !~ /^ld-linux/ { print $2 }' | tr '\n' ' ')
-  echo "needs: $needed"
-  [ "$needed" = "libc.so.6 " ] || { echo "needs more than libc"; exit 1; }
-fi
+# libasound and libcups are loaded when they are needed).
+needed=$(objdump -p "$program" | awk '$1 == "NEEDED" && $2 !~ /^ld-linux/ { print $2 }' | tr '\n' ' ')
+echo "needs: $needed"
+[ "$needed" = "libc.so.6 " ] || { echo "needs more than libc"; exit 1; }
 warnings=$(man --warnings -l "$page" 2>&1 >/dev/null)
 [ -z "$warnings" ] || { echo "$warnings"; exit 1; }
 

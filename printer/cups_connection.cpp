@@ -1,5 +1,11 @@
 #include "printer/cups_connection.h"
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <thread>
 
 #include "printer/cups_library.h"
@@ -9,6 +15,25 @@ namespace qrv {
 namespace {
 
 constexpr auto attempt = std::chrono::milliseconds(1000);
+
+// Whether a local server listens on its Unix socket, when libcups could
+// not connect to it at once: there, a full queue of new connections fails
+// a connect at once with EAGAIN (where TCP lets the attempt run out), which
+// libcups reports as it reports no server at all. A server that answers
+// this connection, or is too busy to, is there.
+bool local_server_listening(const char* server) {
+  if (server == nullptr || server[0] != '/') return false;
+  sockaddr_un address{};
+  if (std::strlen(server) >= sizeof address.sun_path) return false;
+  address.sun_family = AF_UNIX;
+  std::strcpy(address.sun_path, server);
+  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (fd < 0) return false;
+  const bool listening = connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 ||
+                         errno == EAGAIN || errno == EINPROGRESS;
+  ::close(fd);
+  return listening;
+}
 
 }  // namespace
 
@@ -31,9 +56,10 @@ bool CupsConnection::open() {
       return true;
     }
     // A server that is not there says so at once; one whose queue of new
-    // connections is full lets the attempt run out. (libcups leaves no
+    // connections is full lets the attempt run out over TCP, and is told
+    // apart by a connection of our own on a Unix socket. (libcups leaves no
     // telling errno behind.)
-    if (clock_.now() - attempt_started < attempt / 2) return false;
+    if (clock_.now() - attempt_started < attempt / 2 && !local_server_listening(cups().cupsServer())) return false;
     if (honours_end_requests_ && end_requests_.waiting()) throw PrinterStopped{};
     if (clock_.now() - started >= limit_) throw PrinterFault{PrinterCause::not_ready};
     std::this_thread::sleep_for(std::chrono::milliseconds(100));

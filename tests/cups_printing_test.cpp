@@ -318,6 +318,24 @@ TEST_F(CupsPrinting, ASignalWhileTheServerHangsActsAtOnce) {
   EXPECT_TRUE(saved_reports(work).empty()) << "the server has the whole report";
 }
 
+// `docks` docks printing at once through one server at `address`: every
+// report prints, once.
+void expect_every_dock_prints_once(int docks, const std::string& address, const PrinterListener& printer_at,
+                                   const fs::path& work) {
+  std::vector<std::unique_ptr<RunningProgram>> sessions;
+  for (int dock = 0; dock < docks; ++dock)
+    sessions.push_back(std::make_unique<RunningProgram>(
+        std::vector<std::string>{"/usr/bin/env", "CUPS_SERVER=" + address, to_queue_dock}, one_report("n"),
+        work.string()));
+  for (auto& session : sessions) {
+    const ProcessResult result = session->finish(std::chrono::seconds(60));
+    EXPECT_EQ(result.exit_status, 0) << result.output.substr(result.output.rfind("\r\n\r\n") + 4);
+  }
+  ASSERT_TRUE(printer_at.await_jobs(static_cast<std::size_t>(docks)));
+  EXPECT_EQ(printer_at.jobs().size(), static_cast<std::size_t>(docks));
+  EXPECT_TRUE(saved_reports(work).empty());
+}
+
 // Two hundred docks printing at once through one server with its default
 // limits (a hundred clients): every report prints, once.
 TEST_F(CupsPrinting, TwoHundredDocksAtOnceAllPrint) {
@@ -330,19 +348,16 @@ TEST_F(CupsPrinting, TwoHundredDocksAtOnceAllPrint) {
   restart_server({.server = "Listen " + address + "\n", .files = ""});
   PrinterListener printer_at;
   server->add_raw_queue("dock", printer_at.port());
-  constexpr int docks = 200;  // twice the clients the server takes at once
-  std::vector<std::unique_ptr<RunningProgram>> sessions;
-  for (int dock = 0; dock < docks; ++dock)
-    sessions.push_back(std::make_unique<RunningProgram>(
-        std::vector<std::string>{"/usr/bin/env", "CUPS_SERVER=" + address, to_queue_dock}, one_report("n"),
-        work.string()));
-  for (auto& session : sessions) {
-    const ProcessResult result = session->finish(std::chrono::seconds(60));
-    EXPECT_EQ(result.exit_status, 0) << result.output.substr(result.output.rfind("\r\n\r\n") + 4);
-  }
-  ASSERT_TRUE(printer_at.await_jobs(docks));
-  EXPECT_EQ(printer_at.jobs().size(), static_cast<std::size_t>(docks));
-  EXPECT_TRUE(saved_reports(work).empty());
+  expect_every_dock_prints_once(200, address, printer_at, work);  // twice the clients the server takes at once
+}
+
+// Docks on one host reach the local server through its Unix socket, whose
+// queue of new connections (128) a burst fills: a connect then fails at
+// once, and the dock waits for the busy server as it would over TCP.
+TEST_F(CupsPrinting, TwoHundredFiftyDocksAtOnceThroughTheLocalSocketAllPrint) {
+  PrinterListener printer_at;
+  server->add_raw_queue("dock", printer_at.port());
+  expect_every_dock_prints_once(250, server->socket(), printer_at, work);
 }
 
 // The server dies while its job waits and is started again: the program

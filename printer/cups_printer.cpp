@@ -268,6 +268,9 @@ void CupsPrinter::close() {
   if (!cancelled) uncancelled_job_ = std::string(job->dest->name) + "-" + std::to_string(job->id);
 }
 
-std::string CupsPrinter::uncancelled_job() const { return uncancelled_job_; }
+std::string CupsPrinter::report_fate_note() const {
+  if (uncancelled_job_.empty()) return {};
+  return "Job " + uncancelled_job_ + " may still print: check the queue before printing the saved report";
+}
 
 }  // namespace qrv

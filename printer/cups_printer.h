@@ -34,7 +34,8 @@ class CupsPrinter final : public PrinterPort {
   // Cancels the job of a report cut short; one the server could not be
   // reached to cancel is noted.
   void close() override;
-  std::string uncancelled_job() const override;
+  // "Job queue-id may still print: ..." for a job close() could not cancel.
+  std::string report_fate_note() const override;
 
  private:
   struct Job;

@@ -78,10 +78,10 @@ void PrinterChannel::end_report() {
 
 std::string PrinterChannel::saved_report_note() {
   std::string note = saver_.save(report_bytes_);
-  // A job that could not be cancelled may print after all: nobody should
-  // print the saved copy before looking.
-  const std::string job = port_.uncancelled_job();
-  if (!job.empty()) note += "\r\nJob " + job + " may still print: check the queue before printing the saved report";
+  // A report the printer may have printed, or may still print: nobody
+  // should print the saved copy before looking.
+  const std::string fate = port_.report_fate_note();
+  if (!fate.empty()) note += "\r\n" + fate;
   return note;
 }
 

@@ -20,9 +20,11 @@ class PrinterPort {
   // Closes the device if it is open, and cancels a job not finished; sends
   // nothing.
   virtual void close() = 0;
-  // The job a close() could not cancel ("queue-id"), which may still print;
-  // empty when there is none.
-  virtual std::string uncancelled_job() const { return {}; }
+  // After a failure, what the printer may yet have done with the report,
+  // for the clerk to read before printing the saved copy (a job a close()
+  // could not cancel, which may still print; a report that may have
+  // printed whole); empty when nothing is in doubt.
+  virtual std::string report_fate_note() const { return {}; }
 };
 
 struct PrinterStopped {};

@@ -4,13 +4,12 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <string>
 
 #include "printer/printer_address.h"
 #include "printer/printer_port.h"
 #include "printer/printer_wait.h"
-
-struct addrinfo;
 
 namespace qrv {
 
@@ -28,30 +27,43 @@ class SocketPrinter final : public PrinterPort {
   // ends the connection. A request to end the run while bytes are
   // unacknowledged stops the wait (PrinterStopped): the report may not be
   // the printer's.
+  // A printer that resets the connection once it has every byte (some do
+  // at a job's end) has printed it; one that resets it with bytes not yet
+  // acknowledged may have.
   void end_report() override;
   // Ends the connection; bytes the printer has not acknowledged are
   // dropped (the connection is reset), so none prints after a failure.
   void close() override;
+  // Said when the printer reset the connection at the report's end with
+  // bytes of it unacknowledged: it may have printed the whole report.
+  std::string report_fate_note() const override;
 
  private:
   void connect_to_printer();
-  // One address of the printer's: the connected socket, or -errno.
-  int connect_to(const ::addrinfo& address, PrinterWait& wait);
+  // Until every byte is acknowledged; throws PrinterFault when the
+  // connection fails first.
+  void wait_for_acknowledgements();
+  enum class Delivery { every_byte, not_every_byte, unknown };
+  // What reached the printer, by the kernel's counts (TCP_INFO): every byte
+  // acknowledged; some never sent; or sent and not acknowledged, or not to
+  // be read.
+  Delivery delivery() const;
   // Bytes sent that the printer has not acknowledged yet, the end of the
   // report included.
   int unacknowledged_bytes() const;
   // Reads one answer of the printer's without waiting: true when there was
   // one; notes when the printer has closed its side.
   bool take_answer(bool& printer_closed);
-  // Waits for `events` on the socket, at most a tenth of a second.
-  void wait_for(short events);
+  // Waits for `events` on the socket, at most `limit`.
+  void wait_for(short events, std::chrono::milliseconds limit);
 
   NetworkPrinter address_;
   std::chrono::seconds timeout_;
   MonotonicClock& clock_;
   EndRequests& end_requests_;
   int fd_ = -1;
-  bool sent_ = false;  // any byte of this connection
+  std::uint64_t bytes_sent_ = 0;  // on this connection
+  bool may_have_printed_ = false;
 };
 
 }  // namespace qrv

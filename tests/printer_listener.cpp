@@ -1,5 +1,6 @@
 #include "tests/printer_listener.h"
 
+#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -12,22 +13,23 @@ namespace qrv::testing {
 
 namespace {
 
-// A socket bound to `port` on the loopback; -1 when the port is taken.
-int try_to_bind(int port) {
+// A socket bound to `port` at `host` (an IPv4 address); -1 when the port
+// is taken.
+int try_to_bind(int port, const char* host = "127.0.0.1") {
   const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   const int yes = 1;
   setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
   sockaddr_in address{};
   address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  inet_pton(AF_INET, host, &address.sin_addr);
   address.sin_port = htons(static_cast<std::uint16_t>(port));
   if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) return fd;
   close(fd);
   return -1;
 }
 
-int bound_socket(int port) {
-  const int fd = try_to_bind(port);
+int bound_socket(int port, const char* host = "127.0.0.1") {
+  const int fd = try_to_bind(port, host);
   if (fd < 0) throw std::runtime_error("cannot bind port " + std::to_string(port));
   return fd;
 }
@@ -41,6 +43,24 @@ int port_of(int fd) {
 
 }  // namespace
 
+SilentHost::SilentHost(const std::string& address, int port) {
+  listening_ = bound_socket(port, address.c_str());
+  if (listen(listening_, 0) != 0) throw std::runtime_error("cannot listen at " + address);
+  port_ = port_of(listening_);
+  sockaddr_in at{};
+  at.sin_family = AF_INET;
+  at.sin_port = htons(static_cast<std::uint16_t>(port_));
+  inet_pton(AF_INET, address.c_str(), &at.sin_addr);
+  queued_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (connect(queued_, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0)
+    throw std::runtime_error("cannot fill the queue at " + address);
+}
+
+SilentHost::~SilentHost() {
+  close(queued_);
+  close(listening_);
+}
+
 HeldPort::HeldPort(int port) : fd_(try_to_bind(port)), port_(fd_ < 0 ? port : port_of(fd_)) {}
 
 void HeldPort::release() {
@@ -48,8 +68,9 @@ void HeldPort::release() {
   fd_ = -1;
 }
 
-PrinterListener::PrinterListener(Mode mode, int port) : mode_(mode) {
-  listening_ = bound_socket(port);
+PrinterListener::PrinterListener(Mode mode, int port, std::size_t job_length, const std::string& host)
+    : mode_(mode), job_length_(job_length) {
+  listening_ = bound_socket(port, host.c_str());
   if (mode != Mode::take && mode != Mode::keep_open) {
     const int small = 1;  // the kernel's least, a few kilobytes; the connections inherit it
     setsockopt(listening_, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
@@ -78,6 +99,10 @@ void PrinterListener::serve() {
       continue;
     }
     std::string job = read_job(connection);
+    if (mode_ == Mode::reset_at_end) {
+      const linger reset{1, 0};
+      setsockopt(connection, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+    }
     if (mode_ == Mode::keep_open) stalled_.push_back(connection);
     else close(connection);
     std::lock_guard lock(mutex_);
@@ -90,7 +115,8 @@ std::string PrinterListener::read_job(int connection) const {
   char buffer[65536];
   const std::size_t step = mode_ == Mode::trickle ? 100 : sizeof buffer;
   if (mode_ == Mode::late) std::this_thread::sleep_for(std::chrono::seconds(2));
-  for (ssize_t count; (count = read(connection, buffer, step)) > 0;) {
+  for (ssize_t count;
+       (mode_ != Mode::reset_at_end || job.size() < job_length_) && (count = read(connection, buffer, step)) > 0;) {
     job.append(buffer, static_cast<std::size_t>(count));
     if (mode_ == Mode::trickle) std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }

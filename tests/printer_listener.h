@@ -15,14 +15,16 @@ namespace qrv::testing {
 class PrinterListener {
  public:
   enum class Mode {
-    take,       // reads the job to its end, then closes
-    stall,      // never reads, closed at the end of the test
-    keep_open,  // reads the job to its end, and keeps the connection open
-    trickle,    // reads 100 bytes every 20 ms, then closes
-    late,       // reads nothing for 2 s, then the job to its end
+    take,          // reads the job to its end, then closes
+    stall,         // never reads, closed at the end of the test
+    keep_open,     // reads the job to its end, and keeps the connection open
+    trickle,       // reads 100 bytes every 20 ms, then closes
+    late,          // reads nothing for 2 s, then the job to its end
+    reset_at_end,  // reads `job_length` bytes, then resets the connection
   };
-  // On `port`, or a free one when 0.
-  explicit PrinterListener(Mode mode = Mode::take, int port = 0);
+  // On `port` (a free one when 0) at `host`, a loopback address.
+  explicit PrinterListener(Mode mode = Mode::take, int port = 0, std::size_t job_length = 0,
+                           const std::string& host = "127.0.0.1");
   ~PrinterListener();
   PrinterListener(const PrinterListener&) = delete;
   PrinterListener& operator=(const PrinterListener&) = delete;
@@ -41,6 +43,7 @@ class PrinterListener {
   std::string read_job(int connection) const;
 
   Mode mode_;
+  std::size_t job_length_;
   int listening_ = -1;
   int port_ = 0;
   std::atomic<bool> stopping_{false};
@@ -49,6 +52,25 @@ class PrinterListener {
   std::vector<std::string> jobs_;
   std::vector<int> stalled_;
   std::thread server_;
+};
+
+// A host that is down, at `address` (a loopback address such as
+// 127.0.0.2) and `port` (a free one when 0): its port's queue of new
+// connections is full, so the kernel drops a new connection's SYN
+// unanswered and a connect waits on.
+class SilentHost {
+ public:
+  explicit SilentHost(const std::string& address, int port = 0);
+  ~SilentHost();
+  SilentHost(const SilentHost&) = delete;
+  SilentHost& operator=(const SilentHost&) = delete;
+
+  int port() const { return port_; }
+
+ private:
+  int listening_ = -1;
+  int queued_ = -1;  // the connection that fills the queue
+  int port_ = 0;
 };
 
 // A TCP port on the loopback held, bound and not listening, so that no

@@ -2,6 +2,10 @@
 // printer that is not there, or stops reading, means for the clerk.
 #include "printer/socket_printer.h"
 
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -9,6 +13,7 @@
 #include "machine/steady_clock.h"
 #include "printer/printer_errors.h"
 #include "printer/printer_port.h"
+#include "printer/staggered_connect.h"
 #include "tests/printer_listener.h"
 #include "tests/run_harness.h"
 
@@ -81,6 +86,55 @@ TEST_F(SocketPrinterTest, EveryByteAcknowledgedIsAReportTaken) {
     ASSERT_TRUE(listener.await_jobs(1));
     EXPECT_EQ(listener.jobs()[0], report);
   }
+}
+
+// Some printers reset the connection at a job's end. Once the kernel has
+// every byte acknowledged, that is the report printed; a reset with bytes
+// of it never sent is a failure, with nothing to say that it may have
+// printed whole.
+TEST_F(SocketPrinterTest, APrinterThatResetsOnceItHasEveryByteHasTheReport) {
+  PrinterListener listener(PrinterListener::Mode::reset_at_end, 0, large_report.size());
+  SocketPrinter printer = printer_at("127.0.0.1", listener.port(), std::chrono::seconds(5));
+  printer.write(large_report);
+  EXPECT_NO_THROW(printer.end_report());
+  ASSERT_TRUE(listener.await_jobs(1));
+  EXPECT_EQ(listener.jobs()[0], large_report);
+  EXPECT_EQ(printer.report_fate_note(), "");
+}
+
+TEST_F(SocketPrinterTest, APrinterThatResetsHalfWayHasNotPrintedIt) {
+  PrinterListener listener(PrinterListener::Mode::reset_at_end, 0, 1000);
+  SocketPrinter printer = printer_at("127.0.0.1", listener.port(), std::chrono::seconds(5));
+  EXPECT_EQ(cause_of(printer, std::string(4 * 1024 * 1024, 'x')), PrinterCause::io_error);
+  EXPECT_EQ(printer.report_fate_note(), "") << "bytes never sent cannot have printed";
+}
+
+// A printer's name with two addresses, the first a host that is down: the
+// second is tried a quarter of a second later, well within the timeout.
+TEST_F(SocketPrinterTest, AnAddressThatIsDownGivesWayToTheNext) {
+  PrinterListener listener;
+  const SilentHost down("127.0.0.2", listener.port());
+  sockaddr_in addresses[2]{};
+  addrinfo found[2]{};
+  for (int i = 0; i < 2; ++i) {
+    addresses[i].sin_family = AF_INET;
+    addresses[i].sin_port = htons(static_cast<std::uint16_t>(listener.port()));
+    inet_pton(AF_INET, i == 0 ? "127.0.0.2" : "127.0.0.1", &addresses[i].sin_addr);
+    found[i] = addrinfo{0,
+                        AF_INET,
+                        SOCK_STREAM,
+                        IPPROTO_TCP,
+                        sizeof addresses[i],
+                        reinterpret_cast<sockaddr*>(&addresses[i]),
+                        nullptr,
+                        i == 0 ? &found[1] : nullptr};
+  }
+  // Waiting on the first address alone would outlast the timeout.
+  PrinterWait wait(std::chrono::seconds(2), clock, end_requests);
+  const int connected = connect_staggered(found, wait, clock);
+  ASSERT_GE(connected, 0);
+  close(connected);
+  EXPECT_TRUE(listener.await_jobs(1)) << "connected at the second address";
 }
 
 // The bytes a printer had not taken when it timed out are not sent later,

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <optional>
 #include <stdexcept>
 #include <thread>
@@ -39,10 +40,10 @@ class SocketProgram : public ProgramTest {
 
   // The printer at the program's port; the test skipped, as above, when
   // another program takes the port first.
-  void listen(PrinterListener::Mode mode) {
+  void listen(PrinterListener::Mode mode, std::size_t job_length = 0, const std::string& host = "127.0.0.1") {
     if (held_port) held_port->release();
     try {
-      printer.emplace(mode, TEST_SOCKET_PORT);
+      printer.emplace(mode, TEST_SOCKET_PORT, job_length, host);
     } catch (const std::runtime_error& taken) {
       GTEST_SKIP() << taken.what() << ": another program's, and the test has no network of its own ("
                    << no_network_of_its_own << ")";
@@ -125,6 +126,41 @@ TEST_F(SocketProgram, ANameNoServerAnswersForIsATimeout) {
                                          work.string(), std::chrono::seconds(60));
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2 + 4)) << "the timeout and the notes";
   expect_failure(result, "Device timeout");
+}
+
+// A printer that resets the connection once it has read the whole report,
+// as some do at a job's end: every byte was acknowledged, so it printed.
+TEST_F(SocketProgram, APrinterThatResetsAtTheReportsEndHasPrintedIt) {
+  const std::string report = device_file_print(one_report("n", 200));
+  listen(PrinterListener::Mode::reset_at_end, report.size());
+  if (IsSkipped()) return;
+  const ProcessResult result = run_program(to_network_printer, one_report("n", 200), work.string());
+  EXPECT_EQ(result.exit_status, 0) << result.output;
+  ASSERT_TRUE(printer->await_jobs(1));
+  EXPECT_EQ(without_times(printer->jobs()[0]), without_times(report));
+  EXPECT_EQ(printer->connections(), 1) << "printed once";
+  EXPECT_TRUE(saved_reports(work).empty());
+}
+
+// The printer's name has two addresses, the first a host that is down: the
+// report prints at the second, long before the timeout. The name is the
+// test's own, in a hosts file mounted in a mount namespace of its own.
+TEST_F(SocketProgram, ANameWhoseFirstAddressIsDownPrintsAtTheNext) {
+  if (geteuid() != 0 || !no_network_of_its_own.empty())
+    GTEST_SKIP() << "a mount namespace and a network of the test's own need root";
+  // Neither is the loopback's own 127.0.0.1, which the resolver would sort
+  // first: the two stay in the file's order.
+  listen(PrinterListener::Mode::take, 0, "127.0.0.3");
+  const SilentHost down("127.0.0.2", TEST_SOCKET_PORT);
+  const auto hosts = work / "hosts";
+  std::ofstream(hosts) << "127.0.0.2 printer.dock.invalid\n127.0.0.3 printer.dock.invalid\n";
+  const ProcessResult result = run_shell("exec unshare --mount sh -c 'mount --bind \"$0\" /etc/hosts && exec \"$1\"' " +
+                                             shell_quote(hosts.string()) + " " + shell_quote(to_named_network_printer),
+                                         one_report("n"), work.string());
+  EXPECT_EQ(result.exit_status, 0) << result.output;
+  ASSERT_TRUE(printer->await_jobs(1));
+  EXPECT_EQ(count_lines(printer->jobs()[0]), 132u);
+  EXPECT_TRUE(saved_reports(work).empty());
 }
 
 // Nothing listens at the port: in the test's own network nothing else

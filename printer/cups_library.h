@@ -8,44 +8,52 @@
 
 namespace qrv {
 
-// The calls the CUPS printer makes, as libcups declares them.
+// The calls the CUPS printer makes, each named once: CALL(name) for each.
+#define QRV_CUPS_CALLS(CALL)    \
+  CALL(cupsAddOption)           \
+  CALL(cupsCancelJob2)          \
+  CALL(cupsCopyDestInfo)        \
+  CALL(cupsCreateJob)           \
+  CALL(cupsDoRequest)           \
+  CALL(cupsEncryption)          \
+  CALL(cupsFindDestDefault)     \
+  CALL(cupsFinishDocument)      \
+  CALL(cupsFreeDestInfo)        \
+  CALL(cupsFreeDests)           \
+  CALL(cupsFreeOptions)         \
+  CALL(cupsGetDestMediaByName)  \
+  CALL(cupsGetDestMediaDefault) \
+  CALL(cupsGetNamedDest)        \
+  CALL(cupsGetOption)           \
+  CALL(cupsLastError)           \
+  CALL(cupsServer)              \
+  CALL(cupsSetPasswordCB2)      \
+  CALL(cupsStartDocument)       \
+  CALL(cupsUser)                \
+  CALL(cupsWriteRequestData)    \
+  CALL(httpAssembleURIf)        \
+  CALL(httpClose)               \
+  CALL(httpConnect2)            \
+  CALL(httpSetTimeout)          \
+  CALL(ippAddInteger)           \
+  CALL(ippAddString)            \
+  CALL(ippDelete)               \
+  CALL(ippFindAttribute)        \
+  CALL(ippFindNextAttribute)    \
+  CALL(ippGetCount)             \
+  CALL(ippGetInteger)           \
+  CALL(ippGetString)            \
+  CALL(ippNewRequest)           \
+  CALL(ippPort)                 \
+  CALL(pwgMediaForLegacy)       \
+  CALL(pwgMediaForPPD)          \
+  CALL(pwgMediaForPWG)
+
+// The calls as libcups declares them.
 struct CupsLibrary {
-  decltype(&::cupsAddOption) cupsAddOption;
-  decltype(&::cupsCancelJob2) cupsCancelJob2;
-  decltype(&::cupsCopyDestInfo) cupsCopyDestInfo;
-  decltype(&::cupsCreateJob) cupsCreateJob;
-  decltype(&::cupsDoRequest) cupsDoRequest;
-  decltype(&::cupsEncryption) cupsEncryption;
-  decltype(&::cupsFindDestDefault) cupsFindDestDefault;
-  decltype(&::cupsFinishDocument) cupsFinishDocument;
-  decltype(&::cupsFreeDestInfo) cupsFreeDestInfo;
-  decltype(&::cupsFreeDests) cupsFreeDests;
-  decltype(&::cupsFreeOptions) cupsFreeOptions;
-  decltype(&::cupsGetDestMediaByName) cupsGetDestMediaByName;
-  decltype(&::cupsGetDestMediaDefault) cupsGetDestMediaDefault;
-  decltype(&::cupsGetNamedDest) cupsGetNamedDest;
-  decltype(&::cupsGetOption) cupsGetOption;
-  decltype(&::cupsLastError) cupsLastError;
-  decltype(&::cupsServer) cupsServer;
-  decltype(&::cupsSetPasswordCB2) cupsSetPasswordCB2;
-  decltype(&::cupsStartDocument) cupsStartDocument;
-  decltype(&::cupsUser) cupsUser;
-  decltype(&::cupsWriteRequestData) cupsWriteRequestData;
-  decltype(&::httpAssembleURIf) httpAssembleURIf;
-  decltype(&::httpClose) httpClose;
-  decltype(&::httpConnect2) httpConnect2;
-  decltype(&::httpSetTimeout) httpSetTimeout;
-  decltype(&::ippAddString) ippAddString;
-  decltype(&::ippDelete) ippDelete;
-  decltype(&::ippFindAttribute) ippFindAttribute;
-  decltype(&::ippGetCount) ippGetCount;
-  decltype(&::ippGetInteger) ippGetInteger;
-  decltype(&::ippGetString) ippGetString;
-  decltype(&::ippNewRequest) ippNewRequest;
-  decltype(&::ippPort) ippPort;
-  decltype(&::pwgMediaForLegacy) pwgMediaForLegacy;
-  decltype(&::pwgMediaForPPD) pwgMediaForPPD;
-  decltype(&::pwgMediaForPWG) pwgMediaForPWG;
+#define QRV_CUPS_CALL_POINTER(name) decltype(&::name) name;
+  QRV_CUPS_CALLS(QRV_CUPS_CALL_POINTER)
+#undef QRV_CUPS_CALL_POINTER
 };
 
 // The loaded library; nullptr when it cannot be loaded (libcups2 missing,

@@ -13,10 +13,18 @@ namespace qrv {
 namespace {
 
 // How often a job's state is asked for while it prints: a connection of
-// its own each time, so that a waiting job holds no connection.
-constexpr auto poll_interval = std::chrono::seconds(1);
+// its own each time, so that a waiting job holds no connection. The first
+// question comes soon after the job is the server's, the next ones ever
+// later up to once a second: a printer that takes the job at once is known
+// to have it within tens of milliseconds, and a job that waits costs the
+// server one question a second, as it always has.
+constexpr auto first_look = std::chrono::milliseconds(20);
+constexpr auto poll_interval = std::chrono::milliseconds(1000);
 // The longest a cancel may take after a failure.
 constexpr auto cancel_limit = std::chrono::seconds(5);
+// How long the server keeps the subscription to its jobs' endings if the
+// program cannot cancel it (killed, say).
+constexpr auto subscription_lease = std::chrono::seconds(3600);
 
 // libcups' objects, freed as libcups frees them.
 struct DestinationDeleter {
@@ -84,6 +92,10 @@ struct CupsPrinter::Job {
   bool raw = true;
   bool sent = false;           // any byte of the document
   std::string held_line_ends;  // for a queue with a driver
+  // The subscription to the server's job endings (0: none to be had),
+  // which outlives a job the server forgets as it ends.
+  int subscription = 0;
+  bool gone = false;  // the server no longer has the job: nothing to cancel
 };
 
 CupsPrinter::CupsPrinter(std::string destination, std::chrono::seconds timeout, MonotonicClock& clock,
@@ -99,6 +111,7 @@ void CupsPrinter::fail(PrinterCause cause) {
 
 void CupsPrinter::start_job() {
   uncancelled_job_.clear();
+  may_have_printed_.clear();
   if (cups_library() == nullptr) fail(PrinterCause::unavailable);  // no libcups on this machine
   // A queue that wants a password is not the clerk's to answer: libcups
   // would ask on the terminal. Without one the request is refused at once.
@@ -109,12 +122,13 @@ void CupsPrinter::start_job() {
   PrinterWait busy(timeout_, clock_, end_requests_);
   while (!find_destination()) {
     busy.check();
-    pause_before_asking_again();
+    pause_before_asking_again(poll_interval);
   }
   CupsConnection& server = job_->server;
   http_t* http = server.http();
   cups_dest_t* dest = job_->dest.get();
   job_->raw = is_raw_queue(*dest);
+  subscribe_to_job_endings();
   JobOptions options;
   if (!job_->raw)
     options.count = server.run([&] { return add_page_options(http, dest, options.count, &options.options); });
@@ -123,7 +137,7 @@ void CupsPrinter::start_job() {
         [&] { return cups().cupsCreateJob(http, dest->name, "Damage report", options.count, options.options); });
     if (job_->id != 0 || !server_busy(cups().cupsLastError())) break;
     busy.check();
-    pause_before_asking_again();
+    pause_before_asking_again(poll_interval);
   }
   if (job_->id == 0) fail(cause_of_ipp_status(cups().cupsLastError()));
   const char* format = job_->raw ? CUPS_FORMAT_RAW : CUPS_FORMAT_TEXT;
@@ -175,22 +189,25 @@ void CupsPrinter::end_report() {
   server.close();  // the job is the server's now: no connection is held while it prints
   try {
     wait_until_printed();
+    unsubscribe();
   } catch (const PrinterStopped&) {
-    // the whole report is with CUPS, which prints it
+    // the whole report is with CUPS, which prints it; the subscription's
+    // lease ends it
   }
   job_.reset();
 }
 
-void CupsPrinter::pause_before_asking_again() const {
+void CupsPrinter::pause_before_asking_again(std::chrono::milliseconds pause) const {
   constexpr auto step = std::chrono::milliseconds(100);
-  for (auto paused = std::chrono::milliseconds(0); paused < poll_interval && !end_requests_.waiting(); paused += step)
-    std::this_thread::sleep_for(step);
+  for (auto paused = std::chrono::milliseconds(0); paused < pause && !end_requests_.waiting(); paused += step)
+    std::this_thread::sleep_for(std::min(step, pause - paused));
 }
 
 void CupsPrinter::wait_until_printed() {
   PrinterWait wait(timeout_, clock_, end_requests_);
   std::optional<JobView> seen;
-  for (;;) {
+  for (auto pause = first_look;; pause = std::min(pause * 2, poll_interval)) {
+    pause_before_asking_again(pause);
     if (const std::optional<JobView> view = look_at_job()) {
       if (view->job.state == JobState::completed) return;
       if (const auto cause = cause_of_job(view->job, view->printer)) fail(*cause);
@@ -198,7 +215,6 @@ void CupsPrinter::wait_until_printed() {
       seen = view;
     }
     wait.check();
-    pause_before_asking_again();
   }
 }
 
@@ -207,12 +223,7 @@ std::optional<CupsPrinter::JobView> CupsPrinter::look_at_job() {
   if (!server.open()) return std::nullopt;  // the server away, restarting perhaps: no news
   JobView view;
   const Response job = server.run([&] { return Response(cups().cupsDoRequest(server.http(), job_request(), "/")); });
-  // A server that keeps no job history forgets a job as soon as it has
-  // printed: accepted whole and then gone, with no failure seen, it printed.
-  if (cups().cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND) {
-    view.job.state = JobState::completed;
-    return view;
-  }
+  if (cups().cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND) return judge_missing_job(server);
   if (!job || cups().cupsLastError() > IPP_STATUS_OK_CONFLICTING) fail(PrinterCause::io_error);
   view.job.state = job_state_of(cups().ippGetInteger(cups().ippFindAttribute(job.get(), "job-state", IPP_TAG_ENUM), 0));
   if (ipp_attribute_t* sheets = cups().ippFindAttribute(job.get(), "job-media-sheets-completed", IPP_TAG_INTEGER))
@@ -221,11 +232,105 @@ std::optional<CupsPrinter::JobView> CupsPrinter::look_at_job() {
   if (view.job.state == JobState::completed) return view;
   const Response printer =
       server.run([&] { return Response(cups().cupsDoRequest(server.http(), printer_request(), "/")); });
+  if (cups().cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND) {
+    job_->gone = true;  // the queue deleted, and its jobs purged with it
+    fail(PrinterCause::unavailable);
+  }
   if (!printer || cups().cupsLastError() > IPP_STATUS_OK_CONFLICTING) fail(PrinterCause::io_error);
   view.printer.stopped = cups().ippGetInteger(cups().ippFindAttribute(printer.get(), "printer-state", IPP_TAG_ENUM),
                                               0) == IPP_PSTATE_STOPPED;
   view.printer.reasons = strings_of(printer.get(), "printer-state-reasons");
   return view;
+}
+
+void CupsPrinter::subscribe_to_job_endings() {
+  CupsConnection& server = job_->server;
+  ipp_t* request = cups().ippNewRequest(IPP_OP_CREATE_PRINTER_SUBSCRIPTIONS);
+  // The server's, not the queue's: it outlives a queue deleted with the
+  // job in it, whose ending it then reports.
+  cups().ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, "ipp://localhost/");
+  cups().ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cups().cupsUser());
+  cups().ippAddString(request, IPP_TAG_SUBSCRIPTION, IPP_TAG_KEYWORD, "notify-pull-method", nullptr, "ippget");
+  cups().ippAddString(request, IPP_TAG_SUBSCRIPTION, IPP_TAG_KEYWORD, "notify-events", nullptr, "job-completed");
+  cups().ippAddInteger(request, IPP_TAG_SUBSCRIPTION, IPP_TAG_INTEGER, "notify-lease-duration",
+                       static_cast<int>(subscription_lease.count()));
+  const Response response = server.run([&] { return Response(cups().cupsDoRequest(server.http(), request, "/")); });
+  // A server at its limit of subscriptions, or without them, prints all
+  // the same: only a job it forgets is then in doubt.
+  ipp_attribute_t* id = cups().cupsLastError() <= IPP_STATUS_OK_CONFLICTING
+                            ? cups().ippFindAttribute(response.get(), "notify-subscription-id", IPP_TAG_INTEGER)
+                            : nullptr;
+  job_->subscription = id == nullptr ? 0 : cups().ippGetInteger(id, 0);
+}
+
+void CupsPrinter::unsubscribe(CupsConnection& server) const {
+  if (job_->subscription == 0) return;
+  ipp_t* request = cups().ippNewRequest(IPP_OP_CANCEL_SUBSCRIPTION);
+  cups().ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, "ipp://localhost/");
+  cups().ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cups().cupsUser());
+  cups().ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "notify-subscription-id", job_->subscription);
+  server.run([&] { return Response(cups().cupsDoRequest(server.http(), request, "/")); });
+}
+
+void CupsPrinter::unsubscribe() {
+  CupsConnection server(std::min(timeout_, cancel_limit), clock_, end_requests_);
+  try {
+    if (server.open()) unsubscribe(server);
+  } catch (const PrinterFault&) {
+    // the server silent: the lease ends the subscription
+  }
+}
+
+std::optional<JobState> CupsPrinter::ending_in_notifications(CupsConnection& server) {
+  if (job_->subscription == 0) return std::nullopt;
+  ipp_t* request = cups().ippNewRequest(IPP_OP_GET_NOTIFICATIONS);
+  cups().ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, "ipp://localhost/");
+  cups().ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cups().cupsUser());
+  cups().ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "notify-subscription-ids", job_->subscription);
+  cups().ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "notify-sequence-numbers", 1);
+  const Response response = server.run([&] { return Response(cups().cupsDoRequest(server.http(), request, "/")); });
+  if (!response || cups().cupsLastError() > IPP_STATUS_OK_CONFLICTING) return std::nullopt;
+  // One event a job that ended: its id and its state, in the same order.
+  std::vector<int> jobs;
+  std::vector<int> states;
+  const auto gather = [&](const char* name, ipp_tag_t tag, std::vector<int>& values) {
+    for (ipp_attribute_t* found = cups().ippFindAttribute(response.get(), name, tag); found != nullptr;
+         found = cups().ippFindNextAttribute(response.get(), name, tag))
+      values.push_back(cups().ippGetInteger(found, 0));
+  };
+  gather("notify-job-id", IPP_TAG_INTEGER, jobs);
+  gather("job-state", IPP_TAG_ENUM, states);
+  for (std::size_t event = 0; event < jobs.size() && event < states.size(); ++event)
+    if (jobs[event] == job_->id) return job_state_of(states[event]);
+  return std::nullopt;
+}
+
+CupsPrinter::JobView CupsPrinter::judge_missing_job(CupsConnection& server) {
+  // A server that keeps no job history forgets a job as it ends: how it
+  // ended is in the subscription's events.
+  const std::optional<JobState> ended = ending_in_notifications(server);
+  JobView view;
+  view.job.state = ended.value_or(JobState::completed);
+  if (ended == JobState::completed) return view;
+  job_->gone = true;  // not the server's any more: it will not print later
+  if (!ended) {
+    // No word of how it ended: a server started again before it wrote the
+    // job down forgets it, while the printer may be taking it all the same.
+    may_have_printed_ = std::string(job_->dest->name) + "-" + std::to_string(job_->id);
+    fail(PrinterCause::io_error);
+  }
+  // Cancelled or aborted; with its queue deleted, the printer is gone.
+  const Response printer =
+      server.run([&] { return Response(cups().cupsDoRequest(server.http(), printer_request(), "/")); });
+  if (cups().cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND) fail(PrinterCause::unavailable);
+  return view;
+}
+
+void CupsPrinter::add_printer_uri(ipp_t* request) const {
+  char uri[HTTP_MAX_URI];
+  cups().httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0, "/printers/%s",
+                          job_->dest->name);
+  cups().ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
 }
 
 ipp_t* CupsPrinter::job_request() const {
@@ -239,10 +344,7 @@ ipp_t* CupsPrinter::job_request() const {
 
 ipp_t* CupsPrinter::printer_request() const {
   ipp_t* request = cups().ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
-  char uri[HTTP_MAX_URI];
-  cups().httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0, "/printers/%s",
-                          job_->dest->name);
-  cups().ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+  add_printer_uri(request);
   return request;
 }
 
@@ -252,23 +354,33 @@ void CupsPrinter::close() {
   // report is the one copy and nothing prints twice. The job's connection
   // may be in the middle of its document, so the cancel has its own, which
   // a request to end the run does not stop: it is why the cancel goes out.
-  const std::unique_ptr<Job> job = std::move(job_);
-  if (job->id == 0) return;
-  job->server.close();
+  job_->server.close();
   CupsConnection server(std::min(timeout_, cancel_limit), clock_, end_requests_,
                         CupsConnection::EndRequestsAre::ignored);
+  const bool to_cancel = job_->id != 0 && !job_->gone;
   bool cancelled = false;
   try {
-    cancelled = server.open() && server.run([&] {
-      return cups().cupsCancelJob2(server.http(), job->dest->name, job->id, 0);
-    }) == IPP_STATUS_OK;
+    if (server.open()) {
+      // A job the server no longer has cannot print later either.
+      cancelled = !to_cancel || server.run([&] {
+        const ipp_status_t status = cups().cupsCancelJob2(server.http(), job_->dest->name, job_->id, 0);
+        return status == IPP_STATUS_OK || status == IPP_STATUS_ERROR_NOT_FOUND;
+      });
+      unsubscribe(server);
+    }
   } catch (const PrinterFault&) {
-    // the server silent: the job stays as it is
+    // the server silent: the job stays as it is, the lease ends the
+    // subscription
   }
-  if (!cancelled) uncancelled_job_ = std::string(job->dest->name) + "-" + std::to_string(job->id);
+  if (to_cancel && !cancelled) uncancelled_job_ = std::string(job_->dest->name) + "-" + std::to_string(job_->id);
+  job_.reset();
 }
 
 std::string CupsPrinter::report_fate_note() const {
+  if (!may_have_printed_.empty())
+    return "Job " + may_have_printed_ +
+           " is gone from the server without a word of how it ended: it may have printed; check the printer "
+           "before printing the saved report";
   if (uncancelled_job_.empty()) return {};
   return "Job " + uncancelled_job_ + " may still print: check the queue before printing the saved report";
 }

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "charset/cp437_codec.h"
+#include "printer/cups_connection.h"
 #include "printer/ipp_states.h"
 #include "printer/printer_port.h"
 #include "printer/printer_wait.h"
@@ -53,7 +54,7 @@ class CupsPrinter final : public PrinterPort {
   std::string text_for_driver(std::string_view bytes);
   // The pause between two questions to the server, cut short by a request
   // to end the run, so that it acts within a second.
-  void pause_before_asking_again() const;
+  void pause_before_asking_again(std::chrono::milliseconds pause) const;
   // Until the job has printed; throws PrinterFault when it cannot.
   void wait_until_printed();
   // The job as the server sees it now; nothing when the server cannot be
@@ -62,6 +63,24 @@ class CupsPrinter final : public PrinterPort {
   // The requests for the job's and its printer's attributes.
   ::_ipp_s* job_request() const;
   ::_ipp_s* printer_request() const;
+  void add_printer_uri(::_ipp_s* request) const;
+  // A subscription to the endings of the server's jobs, made before the job:
+  // a server that keeps no history forgets a job as it ends, and the
+  // subscription's events still say how it ended. None when the server
+  // will not give one.
+  void subscribe_to_job_endings();
+  // Ends the subscription, on `server` or a connection of its own (which a
+  // request to end the run cuts short); a server that cannot be reached
+  // lets its lease end it.
+  void unsubscribe(CupsConnection& server) const;
+  void unsubscribe();
+  // How the job ended, by the subscription's events; nothing when they do
+  // not say (or there is no subscription).
+  std::optional<JobState> ending_in_notifications(CupsConnection& server);
+  // A job the server does not know: ended as its events say (cancelled
+  // with its queue deleted: "Device unavailable"); with no word of how it
+  // ended, an I/O error and a note that it may have printed.
+  JobView judge_missing_job(CupsConnection& server);
   [[noreturn]] void fail(PrinterCause cause);
 
   std::string destination_;
@@ -70,7 +89,8 @@ class CupsPrinter final : public PrinterPort {
   EndRequests& end_requests_;
   Cp437Codec utf8_{"UTF-8"};
   std::unique_ptr<Job> job_;
-  std::string uncancelled_job_;  // "queue-id" of a job left to print
+  std::string uncancelled_job_;   // "queue-id" of a job left to print
+  std::string may_have_printed_;  // "queue-id" of a job gone without a word
 };
 
 }  // namespace qrv

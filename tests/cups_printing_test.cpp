@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <thread>
 
@@ -360,22 +361,62 @@ TEST_F(CupsPrinting, TwoHundredFiftyDocksAtOnceThroughTheLocalSocketAllPrint) {
   expect_every_dock_prints_once(250, server->socket(), printer_at, work);
 }
 
-// The server dies while its job waits and is started again: the program
-// waits for it, and the job it gets back prints; nothing is called failed.
-TEST_F(CupsPrinting, AServerThatIsRestartedMidJobPrintsTheJob) {
-  PrinterListener printer_at(PrinterListener::Mode::late);
-  server->add_raw_queue("dock", printer_at.port());
+// A job that leaves the server while it waits for its printer (one that
+// refuses the server's connections): how the program learns how it ended.
+struct LeavingCase {
+  const char* name;
+  const char* server_settings;
+  // What happens to the job once the server has it.
+  std::function<void(CupsServer&)> happen;
+  const char* message;
+  const char* note;  // the failure report's last line, or ""
+};
+
+void PrintTo(const LeavingCase& leaving, std::ostream* out) { *out << leaving.name; }
+
+class JobLeavingTheServer : public CupsPrinting, public ::testing::WithParamInterface<LeavingCase> {};
+
+TEST_P(JobLeavingTheServer, IsNeverCalledPrintedWithoutEvidence) {
+  restart_server({.server = GetParam().server_settings, .files = ""});
+  const HeldPort refusing;
+  server->add_raw_queue("dock", refusing.port());
+  const auto started = std::chrono::steady_clock::now();
   RunningProgram running(printing_to_dock(), one_report("n"), work.string());
   await_the_job();
-  server->crash();
-  std::this_thread::sleep_for(std::chrono::seconds(3));  // the program finds no server
-  server->start();
-  const ProcessResult result = running.finish(std::chrono::seconds(60));
-  EXPECT_EQ(result.exit_status, 0) << result.output.substr(result.output.rfind("\r\n\r\n") + 4);
-  EXPECT_TRUE(saved_reports(work).empty());
-  ASSERT_TRUE(printer_at.await_jobs(1));
-  EXPECT_EQ(count_lines(printer_at.jobs().back()), 132u) << "the report whole";
+  GetParam().happen(*server);
+  ProcessResult result = running.finish(std::chrono::seconds(60));
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20)) << "not the printer's timeout";
+  const std::string note = GetParam().note;
+  if (!note.empty()) {
+    ASSERT_TRUE(result.output.ends_with(note + "\r\n")) << result.output;
+    result.output.resize(result.output.size() - note.size() - 2);
+  }
+  expect_saved_failure(result, GetParam().message);
 }
+
+const std::string job_gone_without_a_word =
+    "Job dock-1 is gone from the server without a word of how it ended: it may have printed; check the printer "
+    "before printing the saved report";
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    Endings, JobLeavingTheServer,
+    ::testing::Values(
+        // Killed before it wrote the job down, and started again: it knows
+        // neither the job nor the program's subscription. "Not found" is
+        // no proof that it printed, nor that it did not.
+        LeavingCase{"server_restarted_before_writing_it_down", "",
+                    [](CupsServer& cups) { cups.crash(); cups.start(); },
+                    "Device I/O error", job_gone_without_a_word.c_str()},
+        // Keeping no history, the server forgets a cancelled job at once;
+        // the subscription's events say it was cancelled.
+        LeavingCase{"cancelled_by_an_operator_without_history", "PreserveJobHistory Off\n",
+                    [](CupsServer& cups) { cups.run("cancel -a dock"); }, "Device I/O error", ""},
+        // Its queue deleted, its jobs purged with it: no queue to check.
+        LeavingCase{"its_queue_deleted", "", [](CupsServer& cups) { cups.run("lpadmin -x dock"); },
+                    "Device unavailable", ""}),
+    [](const auto& test_case) { return std::string(test_case.param.name); });
+// clang-format on
 
 // libcups is not in the program at its menu and in its form: it is loaded
 // when the first report prints.

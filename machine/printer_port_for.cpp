@@ -4,7 +4,7 @@
 #include "printer/printer_address.h"
 #include "printer/socket_printer.h"
 #ifdef QRV_PRINTS_THROUGH_CUPS
-#include "printer/cups_printer.h"
+#include "printer/cups_job_process.h"
 #endif
 
 namespace qrv {
@@ -23,7 +23,7 @@ struct PortMaker {
   }
   std::unique_ptr<PrinterPort> operator()([[maybe_unused]] const CupsDestination& destination) const {
 #ifdef QRV_PRINTS_THROUGH_CUPS
-    return std::make_unique<CupsPrinter>(destination.name, needs.timeout, needs.clock, needs.end_requests);
+    return std::make_unique<CupsJobProcess>(destination.name, needs.timeout, needs.clock, needs.end_requests);
 #else
     return nullptr;  // a program built for another printer
 #endif

@@ -13,13 +13,16 @@ namespace qrv {
 namespace {
 
 // How often a job's state is asked for while it prints: a connection of
-// its own each time, so that a waiting job holds no connection. The first
-// question comes soon after the job is the server's, the next ones ever
-// later up to once a second: a printer that takes the job at once is known
-// to have it within tens of milliseconds, and a job that waits costs the
-// server one question a second, as it always has.
-constexpr auto first_look = std::chrono::milliseconds(20);
+// its own each time, so that a waiting job holds no connection. Two quick
+// questions come soon after the job is the server's, so that a printer
+// that takes the job at once is known to have it within a tenth of a
+// second; then one a second. Its printer's state (a stopped queue, paper
+// out) is asked every third second, which keeps a burst of docks waiting
+// for their jobs from asking the server more than they used to, their
+// subscriptions included.
+constexpr std::chrono::milliseconds quick_looks[] = {std::chrono::milliseconds(20), std::chrono::milliseconds(80)};
 constexpr auto poll_interval = std::chrono::milliseconds(1000);
+constexpr auto printer_look_interval = std::chrono::milliseconds(3000);
 // The longest a cancel may take after a failure.
 constexpr auto cancel_limit = std::chrono::seconds(5);
 // How long the server keeps the subscription to its jobs' endings if the
@@ -206,9 +209,15 @@ void CupsPrinter::pause_before_asking_again(std::chrono::milliseconds pause) con
 void CupsPrinter::wait_until_printed() {
   PrinterWait wait(timeout_, clock_, end_requests_);
   std::optional<JobView> seen;
-  for (auto pause = first_look;; pause = std::min(pause * 2, poll_interval)) {
-    pause_before_asking_again(pause);
-    if (const std::optional<JobView> view = look_at_job()) {
+  std::optional<MonotonicClock::time_point> printer_asked;
+  const PrinterCondition not_asked_yet;
+  for (std::size_t look = 0;; ++look) {
+    pause_before_asking_again(look < std::size(quick_looks) ? quick_looks[look] : poll_interval);
+    const bool ask_printer =
+        look >= std::size(quick_looks) && (!printer_asked || clock_.now() - *printer_asked >= printer_look_interval);
+    if (ask_printer) printer_asked = clock_.now();
+    const PrinterCondition* printer_known = ask_printer ? nullptr : seen ? &seen->printer : &not_asked_yet;
+    if (const std::optional<JobView> view = look_at_job(printer_known)) {
       if (view->job.state == JobState::completed) return;
       if (const auto cause = cause_of_job(view->job, view->printer)) fail(*cause);
       if (view != seen) wait.progressed();
@@ -218,7 +227,7 @@ void CupsPrinter::wait_until_printed() {
   }
 }
 
-std::optional<CupsPrinter::JobView> CupsPrinter::look_at_job() {
+std::optional<CupsPrinter::JobView> CupsPrinter::look_at_job(const PrinterCondition* printer_known) {
   CupsConnection server(timeout_, clock_, end_requests_);
   if (!server.open()) return std::nullopt;  // the server away, restarting perhaps: no news
   JobView view;
@@ -230,6 +239,14 @@ std::optional<CupsPrinter::JobView> CupsPrinter::look_at_job() {
     view.job.sheets_completed = cups().ippGetInteger(sheets, 0);
   view.job.reasons = strings_of(job.get(), "job-state-reasons");
   if (view.job.state == JobState::completed) return view;
+  // A job that ended unprinted will not print later; its printer says why
+  // (a queue deleted, paper out), so it is asked now.
+  const bool ended = view.job.state == JobState::canceled || view.job.state == JobState::aborted;
+  if (ended) job_->gone = true;
+  if (printer_known != nullptr && !ended) {
+    view.printer = *printer_known;
+    return view;
+  }
   const Response printer =
       server.run([&] { return Response(cups().cupsDoRequest(server.http(), printer_request(), "/")); });
   if (cups().cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND) {
@@ -374,6 +391,11 @@ void CupsPrinter::close() {
   }
   if (to_cancel && !cancelled) uncancelled_job_ = std::string(job_->dest->name) + "-" + std::to_string(job_->id);
   job_.reset();
+}
+
+std::string CupsPrinter::job_name() const {
+  if (!job_ || job_->id == 0) return {};
+  return std::string(job_->dest->name) + "-" + std::to_string(job_->id);
 }
 
 std::string CupsPrinter::report_fate_note() const {

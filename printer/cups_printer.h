@@ -35,6 +35,9 @@ class CupsPrinter final : public PrinterPort {
   // Cancels the job of a report cut short; one the server could not be
   // reached to cancel is noted.
   void close() override;
+  // The report's job once the server gave it a number ("queue-id"); empty
+  // before.
+  std::string job_name() const;
   // "Job queue-id may still print: ..." for a job close() could not cancel.
   std::string report_fate_note() const override;
 
@@ -57,9 +60,10 @@ class CupsPrinter final : public PrinterPort {
   void pause_before_asking_again(std::chrono::milliseconds pause) const;
   // Until the job has printed; throws PrinterFault when it cannot.
   void wait_until_printed();
-  // The job as the server sees it now; nothing when the server cannot be
+  // The job as the server sees it now, and its printer too unless
+  // `printer_known` says how it was; nothing when the server cannot be
   // reached.
-  std::optional<JobView> look_at_job();
+  std::optional<JobView> look_at_job(const PrinterCondition* printer_known);
   // The requests for the job's and its printer's attributes.
   ::_ipp_s* job_request() const;
   ::_ipp_s* printer_request() const;

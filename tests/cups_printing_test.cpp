@@ -408,6 +408,9 @@ INSTANTIATE_TEST_SUITE_P(
         LeavingCase{"server_restarted_before_writing_it_down", "",
                     [](CupsServer& cups) { cups.crash(); cups.start(); },
                     "Device I/O error", job_gone_without_a_word.c_str()},
+        // Cancelled, it will not print: nothing to cancel, nothing to note.
+        LeavingCase{"cancelled_by_an_operator", "", [](CupsServer& cups) { cups.run("cancel -a dock"); },
+                    "Device I/O error", ""},
         // Keeping no history, the server forgets a cancelled job at once;
         // the subscription's events say it was cancelled.
         LeavingCase{"cancelled_by_an_operator_without_history", "PreserveJobHistory Off\n",
@@ -418,24 +421,49 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& test_case) { return std::string(test_case.param.name); });
 // clang-format on
 
-// libcups is not in the program at its menu and in its form: it is loaded
-// when the first report prints.
-TEST_F(CupsPrinting, LibcupsIsLoadedWhenTheFirstReportPrints) {
-  PrinterListener printer_at;
+// libcups and what it loads are never the dock's: each report's job is a
+// child's, which maps them while the job is in flight and is gone when the
+// question comes.
+TEST_F(CupsPrinting, LibcupsIsMappedOnlyByTheJobsOwnProcess) {
+  PrinterListener printer_at(PrinterListener::Mode::late);  // the job waits 2 s for the printer
   server->add_raw_queue("dock", printer_at.port());
   TmuxSession tmux("cd " + shell_quote(work.string()) + " && CUPS_SERVER=" + shell_quote(server->socket()) + " " +
                    shell_quote(to_queue_dock) + "; sleep 60");
   ASSERT_TRUE(tmux.wait_for_text(" (Q) Quit"));
-  const fs::path maps = "/proc/" + std::to_string(tmux.child_pid()) + "/maps";
+  const std::string dock = std::to_string(tmux.child_pid());
+  const fs::path maps = "/proc/" + dock + "/maps";
   tmux.type("1");
   tmux.press("Enter");
   ASSERT_TRUE(tmux.wait_for_text("Vendor Name"));
-  EXPECT_EQ(read_file(maps).find("libcups"), std::string::npos) << "in the form";
   type_fifteen_values(tmux);
+  await_the_job();
+  const std::string children = command_output("pgrep -P " + dock);
+  ASSERT_FALSE(children.empty()) << "the job's own process, while the job waits";
+  EXPECT_NE(read_file("/proc/" + children.substr(0, children.find('\n')) + "/maps").find("libcups.so"),
+            std::string::npos);
+  EXPECT_EQ(read_file(maps).find("libcups"), std::string::npos) << "the dock, while its job prints";
   ASSERT_TRUE(tmux.wait_for_text("Would you like to create another report?"));
-  EXPECT_NE(read_file(maps).find("libcups.so"), std::string::npos) << "once a report printed";
+  EXPECT_EQ(read_file(maps).find("libcups"), std::string::npos) << "the dock, once the report printed";
+  EXPECT_EQ(command_output("pgrep -P " + dock), "") << "no process of the job's left";
   ASSERT_TRUE(printer_at.await_jobs(1));
   EXPECT_EQ(count_lines(printer_at.jobs()[0]), 132u);
+}
+
+// Killed outright while its job waits, the dock takes the job's process
+// with it.
+TEST_F(CupsPrinting, TheJobsProcessNeverOutlivesTheDock) {
+  const HeldPort refusing;  // a printer that never answers: the job waits
+  server->add_raw_queue("dock", refusing.port());
+  RunningProgram running(printing_to_dock(), one_report("n"), work.string());
+  await_the_job();
+  const std::string children = command_output("pgrep -P " + std::to_string(running.pid()));
+  ASSERT_FALSE(children.empty()) << "the job's own process";
+  const fs::path child = "/proc/" + children.substr(0, children.find('\n'));
+  ASSERT_EQ(kill(running.pid(), SIGKILL), 0);
+  EXPECT_EQ(running.finish().signal, SIGKILL);
+  for (int wait = 0; wait < 200 && fs::exists(child); ++wait)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_FALSE(fs::exists(child)) << "the job's process outlived the dock";
 }
 
 TEST_F(CupsPrinting, NoSuchDestinationIsUnavailable) {

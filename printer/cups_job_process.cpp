@@ -1,0 +1,248 @@
+#include "printer/cups_job_process.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <thread>
+
+#include "printer/cups_printer.h"
+#include "printer/printer_errors.h"
+
+namespace qrv {
+
+namespace {
+
+// The messages, each one packet whose first byte says what it is.
+// From the dock: the report's bytes, its end, close (cancel what is not
+// finished), and a request to end the run.
+constexpr char bytes_message = 'W';
+constexpr char end_report_message = 'F';
+constexpr char close_message = 'C';
+constexpr char end_requested_message = 'E';
+// From the child: the job it started ("queue-id"), the note after a
+// failure, and one answer a request: done, stopped, or a fault and its
+// cause.
+constexpr char job_message = 'J';
+constexpr char note_message = 'N';
+constexpr char done_answer = 'K';
+constexpr char stopped_answer = 'S';
+constexpr char fault_answer = 'X';
+
+// A packet holds a report's item and more.
+constexpr std::size_t largest_message = 64 * 1024;
+constexpr auto poll_step = std::chrono::milliseconds(100);
+// Past the printer's own bounds, a child that says nothing is lost.
+constexpr auto silence_allowed = std::chrono::seconds(10);
+constexpr auto close_allowed = std::chrono::seconds(8);  // the cancel's 5 s and more
+
+bool send_message(int socket, char kind, std::string_view text = {}) {
+  std::string message(1, kind);
+  message.append(text.substr(0, largest_message - 1));
+  ssize_t sent;
+  do sent = send(socket, message.data(), message.size(), MSG_NOSIGNAL);
+  while (sent < 0 && errno == EINTR);
+  return sent == static_cast<ssize_t>(message.size());
+}
+
+// One message, waiting at most `wait_ms` (-1: without end). A message is
+// never empty: an empty packet is the other end closed.
+enum class Received { message, nothing_yet, closed };
+Received receive_message(int socket, std::string& message, int wait_ms) {
+  pollfd ready{socket, POLLIN, 0};
+  int polled;
+  do polled = poll(&ready, 1, wait_ms);
+  while (polled < 0 && errno == EINTR);
+  if (polled <= 0) return Received::nothing_yet;
+  message.resize(largest_message);
+  ssize_t got;
+  do got = recv(socket, message.data(), message.size(), 0);
+  while (got < 0 && errno == EINTR);
+  if (got <= 0) return Received::closed;
+  message.resize(static_cast<std::size_t>(got));
+  return Received::message;
+}
+
+// The child's requests to end: the dock's word, read from the socket while
+// the printer waits.
+class RequestsFromTheDock final : public EndRequests {
+ public:
+  explicit RequestsFromTheDock(int socket) : socket_(socket) {}
+  void hold() override {}
+  void release() override {}
+  bool waiting() override {
+    if (!requested_) {
+      std::string message;
+      // Only a request to end can come while the child works on another.
+      if (receive_message(socket_, message, 0) == Received::message) requested_ = true;
+    }
+    return requested_;
+  }
+  void note_request() { requested_ = true; }
+
+ private:
+  int socket_;
+  bool requested_ = false;
+};
+
+// The child's whole life: requests served until the report is done with.
+[[noreturn]] void serve_the_dock(int socket, const std::string& destination, std::chrono::seconds timeout,
+                                 MonotonicClock& clock) {
+  RequestsFromTheDock end_requests(socket);
+  CupsPrinter printer(destination, timeout, clock, end_requests);
+  std::string message;
+  std::string job;
+  for (;;) {
+    if (receive_message(socket, message, -1) != Received::message) {
+      printer.close();  // the dock gone: nothing of its report may print twice
+      _exit(0);
+    }
+    const char kind = message[0];
+    if (kind == end_requested_message) {
+      end_requests.note_request();
+      continue;
+    }
+    try {
+      if (kind == bytes_message) printer.write(std::string_view(message).substr(1));
+      else if (kind == end_report_message) printer.end_report();
+      else printer.close();
+      if (job.empty() && !printer.job_name().empty()) send_message(socket, job_message, job = printer.job_name());
+      if (kind == close_message) send_message(socket, note_message, printer.report_fate_note());
+      send_message(socket, done_answer);
+      if (kind != bytes_message) _exit(0);  // the report done with
+    } catch (const PrinterFault& fault) {
+      send_message(socket, note_message, printer.report_fate_note());
+      send_message(socket, fault_answer, std::string(1, static_cast<char>(fault.cause)));
+    } catch (const PrinterStopped&) {
+      send_message(socket, stopped_answer);
+    }
+  }
+}
+
+// What the child inherits of the dock and must not keep: the terminal's
+// signals and handlers (which would restore the dock's terminal), its
+// files (the terminal among them) and its blocked signals.
+void leave_the_dock(int socket) {
+  struct sigaction plain {};
+  plain.sa_handler = SIG_DFL;
+  for (int signal_number = 1; signal_number < NSIG; ++signal_number) sigaction(signal_number, &plain, nullptr);
+  plain.sa_handler = SIG_IGN;
+  for (const int ignored : {SIGINT, SIGQUIT, SIGHUP, SIGTERM, SIGTSTP, SIGTTIN, SIGTTOU, SIGPIPE, SIGWINCH})
+    sigaction(ignored, &plain, nullptr);
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+  const int nothing = open("/dev/null", O_RDWR);
+  for (const int standard : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) dup2(nothing, standard);
+  dup2(socket, 3);
+  close_range(4, ~0U, 0);
+}
+
+}  // namespace
+
+void CupsJobProcess::start_child() {
+  note_.clear();
+  job_.clear();
+  int ends[2];
+  if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0) throw PrinterFault{PrinterCause::io_error};
+  const pid_t dock = getpid();
+  child_ = fork();
+  if (child_ == 0) {
+    // Killed with the dock, whatever ends it.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != dock) _exit(1);
+    leave_the_dock(ends[1]);
+    serve_the_dock(3, destination_, timeout_, clock_);
+  }
+  ::close(ends[1]);
+  if (child_ < 0) {
+    ::close(ends[0]);
+    throw PrinterFault{PrinterCause::io_error};
+  }
+  socket_ = ends[0];
+}
+
+void CupsJobProcess::ask(char request, std::string_view bytes) {
+  if (!send_message(socket_, request, bytes)) child_lost();
+  bool end_passed_on = false;
+  auto last_word = clock_.now();
+  std::string message;
+  for (;;) {
+    if (!end_passed_on && end_requests_.waiting()) end_passed_on = send_message(socket_, end_requested_message);
+    const Received received = receive_message(socket_, message, static_cast<int>(poll_step.count()));
+    if (received == Received::closed) child_lost();
+    if (received == Received::nothing_yet) {
+      if (clock_.now() - last_word > timeout_ + silence_allowed) child_lost();
+      continue;
+    }
+    last_word = clock_.now();
+    const std::string_view text = std::string_view(message).substr(1);
+    switch (message[0]) {
+      case job_message: job_ = text; break;
+      case note_message: note_ = text; break;
+      case done_answer: return;
+      case stopped_answer: throw PrinterStopped{};
+      case fault_answer: throw PrinterFault{text.empty() ? PrinterCause::io_error : static_cast<PrinterCause>(text[0])};
+      default: child_lost();
+    }
+  }
+}
+
+void CupsJobProcess::child_lost() {
+  reap(std::chrono::milliseconds(0));
+  if (!job_.empty()) note_ = "Job " + job_ + " may still print: check the queue before printing the saved report";
+  throw PrinterFault{PrinterCause::io_error};
+}
+
+void CupsJobProcess::reap(std::chrono::milliseconds limit) {
+  if (socket_ >= 0) ::close(socket_);
+  socket_ = -1;
+  if (child_ < 0) return;
+  const auto deadline = clock_.now() + limit;
+  while (waitpid(child_, nullptr, WNOHANG) == 0) {
+    if (clock_.now() >= deadline) {
+      kill(child_, SIGKILL);
+      while (waitpid(child_, nullptr, 0) < 0 && errno == EINTR) {}
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  child_ = -1;
+}
+
+void CupsJobProcess::write(std::string_view bytes) {
+  if (child_ < 0) start_child();
+  while (!bytes.empty()) {
+    const std::string_view part = bytes.substr(0, largest_message - 1);
+    ask(bytes_message, part);
+    bytes.remove_prefix(part.size());
+  }
+}
+
+void CupsJobProcess::end_report() {
+  if (child_ < 0) return;
+  ask(end_report_message);
+  reap(close_allowed);
+}
+
+void CupsJobProcess::close() {
+  if (child_ < 0) return;
+  // The cancel goes out whatever else is asked meanwhile (a request to end
+  // the run is why it goes out): the child bounds it.
+  if (send_message(socket_, close_message)) {
+    std::string message;
+    for (const auto deadline = clock_.now() + close_allowed; clock_.now() < deadline;) {
+      const Received received = receive_message(socket_, message, static_cast<int>(poll_step.count()));
+      if (received == Received::closed || (received == Received::message && message[0] == done_answer)) break;
+      if (received == Received::message && message[0] == note_message) note_ = message.substr(1);
+    }
+  }
+  reap(std::chrono::milliseconds(500));
+}
+
+}  // namespace qrv

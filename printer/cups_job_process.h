@@ -1,0 +1,62 @@
+// A CUPS destination printed through a short-lived process of its own.
+// Each report's job is the work of a child forked at the report's first
+// byte: it loads libcups, does the whole exchange with the server (a
+// CupsPrinter) and ends with the report. The dock itself never maps
+// libcups and what it loads (TLS, Kerberos, p11-kit...), so it is as light
+// once it has printed as at its menu, and the child costs what lp costs,
+// and only while a job is in flight.
+//
+// The child never outlives the dock (the kernel kills it with the dock),
+// writes nothing to the terminal, and takes no signal of the terminal's: a
+// request to end the run reaches it from the dock, and acts within a
+// second as it would in the dock. Every wait on it is bounded.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <string>
+
+#include "devices/end_requests.h"
+#include "devices/monotonic_clock.h"
+#include "printer/printer_port.h"
+
+namespace qrv {
+
+class CupsJobProcess final : public PrinterPort {
+ public:
+  // `destination` empty: the default destination.
+  CupsJobProcess(std::string destination, std::chrono::seconds timeout, MonotonicClock& clock,
+                 EndRequests& end_requests)
+      : destination_(std::move(destination)), timeout_(timeout), clock_(clock), end_requests_(end_requests) {}
+  ~CupsJobProcess() override { close(); }
+  CupsJobProcess(const CupsJobProcess&) = delete;
+  CupsJobProcess& operator=(const CupsJobProcess&) = delete;
+
+  void write(std::string_view bytes) override;
+  void end_report() override;
+  void close() override;
+  std::string report_fate_note() const override { return note_; }
+
+ private:
+  void start_child();
+  // Sends the child one request and waits for its answer, passing a
+  // request to end the run on to it; throws as the child's printer threw.
+  void ask(char request, std::string_view bytes = {});
+  // The child gone before it answered: an I/O error, and a note on the job
+  // it had started, which may still print.
+  [[noreturn]] void child_lost();
+  // Waits for the child to end, and kills it past `limit`.
+  void reap(std::chrono::milliseconds limit);
+
+  std::string destination_;
+  std::chrono::seconds timeout_;
+  MonotonicClock& clock_;
+  EndRequests& end_requests_;
+  pid_t child_ = -1;
+  int socket_ = -1;   // to the child, one message a request or answer
+  std::string job_;   // "queue-id" of the job the child started
+  std::string note_;  // the child's note after a failure
+};
+
+}  // namespace qrv

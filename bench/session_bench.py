@@ -104,6 +104,29 @@ def pss_kib(pid):
     return 0
 
 
+def children(pid):
+    try:
+        return [int(child) for child in open(f"/proc/{pid}/task/{pid}/children").read().split()]
+    except OSError:
+        return []
+
+
+def sample_while_printing(term, pid):
+    """Until the question: the most proportional memory the dock and the
+    processes it started held together, and the largest peak resident
+    memory of one of those processes."""
+    pss_most, child_peak = 0, 0
+    while b"another report?" not in term.output:
+        family = [pid] + children(pid)
+        try:
+            pss_most = max(pss_most, sum(pss_kib(member) for member in family))
+            child_peak = max([child_peak] + [status_kib(member, "VmHWM") for member in family[1:]])
+        except OSError:
+            pass  # a process that ended meanwhile
+        term.read(0.005)
+    return {"pss_printing_kib": pss_most, "child_peak_kib": child_peak}
+
+
 def terminal_session(program, work, term_name="xterm", env=None):
     term = Pty(program, work, term_name, env)
     first = None
@@ -125,7 +148,7 @@ def terminal_session(program, work, term_name="xterm", env=None):
     typed_bytes += len(term.key(b"1"))
     term.key(b"\r")
     term.until(b"Vendor Name")
-    for value in VALUES:
+    for value in VALUES[:-1]:
         for character in value.encode():
             sent = term.key(bytes([character]))
             typed_bytes += len(sent)
@@ -133,7 +156,15 @@ def terminal_session(program, work, term_name="xterm", env=None):
             updates += 1
         term.key(b"\r")
         updates += 1
-    term.until(b"another report?")
+    for character in VALUES[-1].encode():
+        typed_bytes += len(term.key(bytes([character])))
+        typed_keys += 1
+        updates += 1
+    last_enter = time.perf_counter()
+    os.write(term.master, b"\r")
+    updates += 1
+    printing = sample_while_printing(term, pid)
+    question = term.until(b"another report?")
     term.quiet()
     peak_kib = status_kib(pid, "VmHWM")
     pss_after_report = pss_kib(pid)
@@ -152,6 +183,8 @@ def terminal_session(program, work, term_name="xterm", env=None):
         "full_redraws": updates * FULL_REDRAW,
         "peak_kib": peak_kib,
         "pss_after_report_kib": pss_after_report,
+        "question_ms": (question - last_enter) * 1000,
+        **printing,
         "status": term.process.returncode,
     }
 
@@ -222,25 +255,46 @@ def menu_pss(program, work):
     return pss
 
 
+def lp_raw_peak(socket, queue, work):
+    """lp -o raw sending one report's bytes to the queue: its peak resident
+    memory (KiB), as /usr/bin/time -v reports it."""
+    report = os.path.join(work, "report.prn")
+    with open(report, "wb") as out:
+        out.write(b"x" * 80 * 132)
+    timed = subprocess.run(["/usr/bin/time", "-v", "lp", "-o", "raw", "-d", queue, report],
+                           env={**os.environ, "CUPS_SERVER": socket}, capture_output=True, text=True)
+    found = re.search(r"Maximum resident set size \(kbytes\): (\d+)", timed.stderr)
+    return int(found.group(1)) if found else 0
+
+
 def printing_through_cups(program, printer, server, work):
     """Sessions of the CUPS build printing one report each through a cupsd
-    of the bench's own (`server`, which needs root), or None."""
+    of the bench's own (`server`, which needs root): to a printer that takes
+    the job at once (the time to the question), and to one that waits 2 s
+    (the memory while the job is in flight); with lp -o raw's peak memory.
+    None where it cannot run."""
     if not printer.startswith("cups") or not server or os.geteuid() != 0:
         return None
     queue = printer.partition(":")[2] or "dock"
-    with tempfile.TemporaryDirectory() as folder:
-        os.chmod(folder, 0o755)  # the server's backends run as the user lp
-        started = subprocess.Popen([server, os.path.join(folder, "cups"), queue], stdin=subprocess.PIPE,
-                                   stdout=subprocess.PIPE, text=True)
-        try:
-            socket = started.stdout.readline().strip()
-            if not socket:
-                sys.exit("the bench's print server did not start")
-            return medians([terminal_session(program, work, "xterm", {"CUPS_SERVER": socket})
-                            for _ in range(SESSIONS)])
-        finally:
-            started.stdin.close()
-            started.wait(timeout=30)
+    figures = {}
+    for mode in ("take", "late"):
+        with tempfile.TemporaryDirectory() as folder:
+            os.chmod(folder, 0o755)  # the server's backends run as the user lp
+            started = subprocess.Popen([server, os.path.join(folder, "cups"), queue, mode], stdin=subprocess.PIPE,
+                                       stdout=subprocess.PIPE, text=True)
+            try:
+                socket = started.stdout.readline().strip()
+                if not socket:
+                    sys.exit("the bench's print server did not start")
+                figures[mode] = medians([terminal_session(program, work, "xterm", {"CUPS_SERVER": socket})
+                                         for _ in range(SESSIONS)])
+                if mode == "take":
+                    figures["lp_peak_kib"] = sorted(lp_raw_peak(socket, queue, work)
+                                                    for _ in range(SESSIONS))[SESSIONS // 2]
+            finally:
+                started.stdin.close()
+                started.wait(timeout=30)
+    return figures
 
 
 def shipped_build(pss, printer, printing, t, peer):
@@ -252,18 +306,29 @@ def shipped_build(pss, printer, printing, t, peer):
     peer_pss = peer["pss_menu_kib"]
     print(f"{'proportional memory at the menu (KiB, PSS)':<44} {pss:>10} {peer_pss:>10} {pss / peer_pss:>8.2f} "
           f"{t['pss_menu_kib']:>10}")
+    ok = pss <= peer_pss
     if printing:
-        peak = printing["peak_kib"]
-        print(f"{'peak resident memory, one report (KiB)':<44} {peak:>10} {peer['peak_kib']:>10} "
-              f"{peak / peer['peak_kib']:>8.2f} {t['peak_kib']:>10}")
-        after = printing["pss_after_report_kib"]
-        print(f"{'proportional memory once it printed (KiB)':<44} {after:>10} {peer['pss_after_report_kib']:>10} "
-              f"{after / peer['pss_after_report_kib']:>8.2f} {t['pss_after_report_kib']:>10}")
+        fast, late = printing["take"], printing["late"]
+        rows = [("peak resident memory, the dock (KiB)", late["peak_kib"], peer["peak_kib"], t["peak_kib"]),
+                ("PSS while the job is in flight (KiB)", late["pss_printing_kib"], peer_pss,
+                 t["pss_menu_kib"]),
+                ("PSS once it printed (KiB)", late["pss_after_report_kib"], peer["pss_after_report_kib"],
+                 t["pss_after_report_kib"])]
+        for name, ours, theirs, file_build in rows:
+            print(f"{name:<44} {ours:>10} {theirs:>10} {ours / theirs:>8.2f} {file_build:>10}")
+        child, lp = late["child_peak_kib"], printing["lp_peak_kib"]
+        name = "peak resident memory, the job's process (KiB)"
+        print(f"{name:<44} {child:>10} {'lp -o raw':>10} {lp:>8} {child / lp if lp else 0:>8.2f}")
+        question = fast["question_ms"]
+        print(f"{'last Enter to the question (ms)':<44} {question:>10.1f}   target <= 100 (a printer that takes "
+              f"the job at once) {'ok' if question <= 100 else 'MISSED'}")
+        ok = ok and late["pss_after_report_kib"] <= peer["pss_after_report_kib"] and question <= 100
+        ok_status = fast["status"] == 0 and late["status"] == 0
     else:
-        print("peak resident memory while printing: not measured (needs root for a cupsd of its own, "
-              "and a CUPS build)")
-    print(f"memory at the menu at or below the ncurses program's: {'ok' if pss <= peer_pss else 'MISSED'}")
-    return printing is None or printing["status"] == 0
+        print("memory while printing: not measured (needs root for a cupsd of its own, and a CUPS build)")
+        ok_status = True
+    print(f"memory at the menu and once printed at or below the ncurses program's: {'ok' if ok else 'MISSED'}")
+    return ok_status
 
 
 def without_erase_in_colour(t, peer, t_screen, peer_screen):

@@ -1,5 +1,7 @@
 #include "terminal/key_decoder.h"
 
+#include <string_view>
+
 namespace qrv {
 
 namespace {
@@ -7,6 +9,12 @@ namespace {
 constexpr char escape = '\x1b';
 
 bool is_csi_final(unsigned char byte) { return byte >= 0x40 && byte <= 0x7E; }
+
+// What follows "ESC O" from a key: cursor keys, Home and End, F1-F4 and the
+// keypad's keys in application mode.
+bool is_ss3_final(char byte) {
+  return std::string_view("ABCDEFHMPQRSX").find(byte) != std::string_view::npos || (byte >= 'j' && byte <= 'y');
+}
 
 std::optional<KeyKind> control_key(unsigned char byte) {
   switch (byte) {
@@ -84,12 +92,12 @@ void KeyDecoder::take(char byte, std::vector<Key>& keys) {
         state_ = State::ss3;
         return;
       }
-      if (byte == escape) {  // the first was alone
-        keys.push_back(Key{KeyKind::escape});
-        return;
-      }
-      state_ = State::ground;  // Alt with a key: not an editing key
-      return;
+      keys.push_back(Key{KeyKind::escape});
+      if (byte == escape) return;  // the first was alone
+      // A key that starts no sequence (a fast typist's Esc and the next
+      // key, or Alt with a key): Esc, then that key.
+      state_ = State::ground;
+      break;
     case State::csi:
       if (pending_.empty() && byte == '[') {
         state_ = State::linux_function;
@@ -104,10 +112,16 @@ void KeyDecoder::take(char byte, std::vector<Key>& keys) {
       else if (pending_.size() < 32) pending_ += byte;
       return;
     case State::ss3:
-    case State::linux_function:  // "ESC [ [ A" .. "ESC [ [ E": F1-F5
-      if (state_ == State::ss3) {
+      state_ = State::ground;
+      if (is_ss3_final(byte)) {
         if (auto kind = final_key(byte)) keys.push_back(Key{*kind});
+        return;
       }
+      // No key sends this: Esc and O were typed, then this key.
+      keys.push_back(Key{KeyKind::escape});
+      keys.push_back(Key{KeyKind::character, 'O'});
+      break;
+    case State::linux_function:  // "ESC [ [ A" .. "ESC [ [ E": F1-F5
       state_ = State::ground;
       return;
     case State::utf8:

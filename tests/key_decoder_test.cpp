@@ -62,7 +62,12 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"huge_number_ignored", "\x1b[99999999999999~\x1b[10000000003~x", {ch('x')}},
         DecodeCase{"lone_escape_after_pause", "a\x1b", {ch('a'), k(KeyKind::escape)}},
         DecodeCase{"two_escapes", "\x1b\x1b", {k(KeyKind::escape), k(KeyKind::escape)}},
-        DecodeCase{"alt_key_ignored", "\x1bxy", {ch('y')}},
+        // Esc and a key that starts no sequence: no key is lost (a fast
+        // typist's Esc, then X; Alt with a key alike).
+        DecodeCase{"escape_then_a_key", "abcd\x1bXy", {ch('a'), ch('b'), ch('c'), ch('d'), k(KeyKind::escape),
+                                                     ch('X'), ch('y')}},
+        DecodeCase{"escape_then_enter", "\x1b\r", {k(KeyKind::escape), k(KeyKind::enter)}},
+        DecodeCase{"escape_then_capital_o", "\x1bOK", {k(KeyKind::escape), ch('O'), ch('K')}},
         DecodeCase{"utf8_to_pc_set", "\xc3\xa9\xc3\x9c\xe2\x95\x94", {ch('\x82'), ch('\x9a'), ch('\xc9')}},
         DecodeCase{"utf8_without_pc_form", "\xe2\x82\xac!", {k(KeyKind::refused), ch('!')}},
         DecodeCase{"utf8_cut_short", "\xc3z", {k(KeyKind::refused), ch('z')}}),

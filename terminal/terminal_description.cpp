@@ -2,17 +2,24 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <term.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
-#include <utility>
+
+#include "signals/run_signals.h"
 
 namespace qrv {
 
 namespace {
+
+// Reading an entry takes a few milliseconds; past this, it is not coming.
+constexpr std::chrono::milliseconds reading_limit{1000};
 
 // libtinfo, loaded only while the description is read.
 class Terminfo {
@@ -106,21 +113,32 @@ TerminalDescriptionReading::TerminalDescriptionReading(const char* term) : term_
 TerminalDescriptionReading::~TerminalDescriptionReading() {
   if (child_ < 0) return;
   close(answer_);
+  kill(child_, SIGKILL);  // its answer no longer wanted, and it may be stuck
   while (waitpid(child_, nullptr, 0) < 0 && errno == EINTR) {}
 }
 
 TerminalDescription TerminalDescriptionReading::take() {
   if (term_ == nullptr || *term_ == '\0') return TerminalDescription{};
   if (child_ < 0) return read_description(term_);  // no child: read here
+  // An entry that cannot be read in time (a FIFO, a hung network folder)
+  // is no description: the screens go out as plain text. A signal (the
+  // break key among them) ends the wait, so that it acts at once.
   TerminalDescription description;
   ssize_t got = 0;
-  do got = read(answer_, &description, sizeof description);
-  while (got < 0 && errno == EINTR);
+  pollfd waits[] = {{answer_, POLLIN, 0}, {signal_wake_fd(), POLLIN, 0}};
+  int ready = 0;
+  do ready = poll(waits, signal_wake_fd() >= 0 ? 2 : 1, static_cast<int>(reading_limit.count()));
+  while (ready < 0 && errno == EINTR);
+  if (ready > 0 && (waits[0].revents & (POLLIN | POLLHUP)) != 0) {
+    do got = read(answer_, &description, sizeof description);
+    while (got < 0 && errno == EINTR);
+  }
   close(answer_);
+  if (got != sizeof description) kill(child_, SIGKILL);
   while (waitpid(child_, nullptr, 0) < 0 && errno == EINTR) {}
   child_ = -1;
-  const char* term = std::exchange(term_, nullptr);
-  return got == sizeof description ? description : read_description(term);
+  term_ = nullptr;
+  return got == sizeof description ? description : TerminalDescription{};
 }
 
 }  // namespace qrv

@@ -23,7 +23,8 @@ struct TerminalDescription {
 
 // The entry for `term` (TERM's value; null or empty when unset), read in a
 // child process started at construction, so that the start goes on
-// meanwhile. An unknown terminal is one that can do none of it.
+// meanwhile. An unknown terminal, or one whose entry cannot be read in
+// time, is one that can do none of it.
 class TerminalDescriptionReading {
  public:
   explicit TerminalDescriptionReading(const char* term);
@@ -31,7 +32,9 @@ class TerminalDescriptionReading {
   TerminalDescriptionReading(const TerminalDescriptionReading&) = delete;
   TerminalDescriptionReading& operator=(const TerminalDescriptionReading&) = delete;
 
-  // Waits for the description; once.
+  // Waits for the description, once: at most a second, and no longer than
+  // until a signal arrives (the break key among them); an entry not read
+  // by then is no description.
   TerminalDescription take();
 
  private:

@@ -22,6 +22,9 @@ class PlainTextTerminal : public TerminalTest, public ::testing::WithParamInterf
 // script(1) puts the program on a pty of its own and keeps every byte it
 // writes; tmux shows what the clerk sees.
 TEST_P(PlainTextTerminal, GetsTheScreensAsTextWithTheTypingEchoed) {
+  // A terminfo entry that never reads: a FIFO nobody writes to.
+  fs::create_directories(work / "terminfo/q");
+  ASSERT_EQ(mkfifo((work / "terminfo/q/qrv-fifo").c_str(), 0644), 0);
   const std::string run = "env " + GetParam().environment + " " + shell_quote(program);
   TmuxSession tmux("cd " + shell_quote(work.string()) + " && script -qfec " + shell_quote(run) +
                    " typescript; echo $? > status; sleep 60");
@@ -54,7 +57,8 @@ TEST_P(PlainTextTerminal, GetsTheScreensAsTextWithTheTypingEchoed) {
 INSTANTIATE_TEST_SUITE_P(Terms, PlainTextTerminal,
                          ::testing::Values(PlainCase{"dumb", "TERM=dumb"},
                                            PlainCase{"unknown", "TERM=qrv-no-such-terminal"},
-                                           PlainCase{"unset", "-u TERM"}),
+                                           PlainCase{"unset", "-u TERM"},
+                                           PlainCase{"entry_that_never_reads", "TERMINFO=terminfo TERM=qrv-fifo"}),
                          [](const auto& test_case) { return std::string(test_case.param.name); });
 // clang-format on
 

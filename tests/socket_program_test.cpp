@@ -148,6 +148,10 @@ TEST_F(SocketProgram, APrinterThatResetsAtTheReportsEndHasPrintedIt) {
 TEST_F(SocketProgram, ANameWhoseFirstAddressIsDownPrintsAtTheNext) {
   if (geteuid() != 0 || !no_network_of_its_own.empty())
     GTEST_SKIP() << "a mount namespace and a network of the test's own need root";
+  // In a chroot, the root is no mount whose propagation a namespace of its
+  // own could make private.
+  const std::string namespace_made = command_output("unshare --mount true 2>&1 && echo made");
+  if (namespace_made != "made\n") GTEST_SKIP() << "no mount namespace of the test's own here: " << namespace_made;
   // Neither is the loopback's own 127.0.0.1, which the resolver would sort
   // first: the two stay in the file's order.
   listen(PrinterListener::Mode::take, 0, "127.0.0.3");

@@ -80,7 +80,7 @@ void TerminalScreen::end_edit(const Text& value, std::size_t cursor) {
 
 void TerminalScreen::write_ending(const Text& text) {
   model_.write_ending(text);
-  if (!fits()) plain_ending_ += text;
+  ending_ += text;
   changed();
 }
 
@@ -100,15 +100,20 @@ bool TerminalScreen::fits() {
 
 void TerminalScreen::ask_for_size() {
   std::string bytes;
-  if (!asking_for_size_) bytes = size_request(size_->columns);
-  // The first ending starts on a line of its own.
-  if (!plain_ending_.empty() && !ending_shown_plain_ && plain_ending_.front() != '\r') bytes += "\r\n";
-  ending_shown_plain_ = ending_shown_plain_ || !plain_ending_.empty();
+  // Laid out anew whenever the width changes, with the ending so far under
+  // it: the prompt the clerk answers stays readable.
+  if (!asking_for_size_ || asked_columns_ != size_->columns) {
+    bytes = size_request(size_->columns);
+    asked_columns_ = size_->columns;
+    ending_shown_ = 0;
+  }
+  // The ending starts on a line of its own.
+  if (ending_shown_ == 0 && !ending_.empty() && ending_.front() != '\r') bytes += "\r\n";
+  bytes += codec_.to_outside(std::string_view(ending_).substr(ending_shown_));
+  ending_shown_ = ending_.size();
   asking_for_size_ = true;
   terminal_.note_screen_hidden();  // the keys typed meanwhile are the keyboard's to sort out
   view_ = TerminalView::unknown();
-  bytes += codec_.to_outside(plain_ending_);
-  plain_ending_.clear();
   bells_ = 0;
   // In the terminal's own colours again, the cursor has its own colour.
   if (cursor_made_light_) bytes += black_cursor;
@@ -126,8 +131,7 @@ void TerminalScreen::flush() {
     ask_for_size();
     return;
   }
-  asking_for_size_ = false;
-  plain_ending_.clear();  // the model shows it now
+  asking_for_size_ = false;  // the model shows the ending, if there is one
   rules_.rows = std::min(size_->rows, screen_rows);
   ScreenImage uncolored;
   if (!colors_) {

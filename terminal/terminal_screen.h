@@ -61,8 +61,12 @@ class TerminalScreen final : public Screen {
   bool dirty_ = false;
   int bells_ = 0;
   bool asking_for_size_ = false;
-  Text plain_ending_;  // ending text not yet shown on a terminal too small
-  bool ending_shown_plain_ = false;
+  int asked_columns_ = 0;  // the width the request is laid out for
+  // The run's ending written so far (a failure report, the break and the
+  // closing prompt), and how much of it shows under the size request: a
+  // terminal too small shows it as plain text, whenever it became too small.
+  Text ending_;
+  std::size_t ending_shown_ = 0;
   bool cursor_made_light_ = false;    // since the terminal last had it back
   std::optional<TerminalSize> size_;  // read anew only after a resize or a stop
 };

@@ -125,6 +125,40 @@ TEST_F(TerminalTest, TheSizeRequestWrapsWholeWords) {
   EXPECT_EQ(trimmed(lines[2]), "columns by 24 rows.");
 }
 
+// A terminal already too small that changes size again gets the request
+// laid out for the width it has now.
+TEST_F(TerminalTest, TheSizeRequestFitsEachNewWidth) {
+  TmuxSession tmux(wrapped(), 79, 20);
+  ASSERT_TRUE(tmux.wait_for_text(too_small));
+  tmux.resize(30, 20);
+  ASSERT_TRUE(tmux.wait_for([](const auto& lines) { return trimmed(lines[0]) == "Please make this terminal at"; }))
+      << tmux.lines()[0];
+  const auto lines = tmux.lines();
+  EXPECT_EQ(trimmed(lines[1]), "least 80 columns by 24 rows.");
+}
+
+// The window shrinks while the break's closing prompt waits: the request
+// shows with the break and the prompt under it, and they stay the last
+// words above the shell's prompt once the key ends the run.
+TEST_F(TerminalTest, TheClosingPromptStaysReadableWhenTheWindowShrinks) {
+  TmuxSession tmux(wrapped());
+  open_form(tmux);
+  tmux.type("Acme");
+  tmux.press("C-c");
+  ASSERT_TRUE(tmux.wait_for_text("Hit any key to return to system"));
+  tmux.resize(60, 20);
+  ASSERT_TRUE(tmux.wait_for_text(too_small.substr(0, 40)));
+  ASSERT_TRUE(tmux.wait_for_text("Hit any key to return to system")) << "the prompt under the request";
+  EXPECT_TRUE(tmux.wait_for_text("*Break*"));
+  answer_closing_prompt(tmux);
+  expect_terminal_given_back(tmux, "0");
+  const auto lines = tmux.lines();
+  const auto prompt = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+    return line.find("Hit any key to return to system") != std::string::npos;
+  });
+  EXPECT_NE(prompt, lines.end()) << "the prompt still shows once the run ended";
+}
+
 // The terminal shrinks while the printer stalls, then the printer fails: the
 // failure report and the closing prompt show on the small terminal as text.
 TEST_F(TerminalTest, TheFailureReportShowsOnATerminalTooSmall) {

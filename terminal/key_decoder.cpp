@@ -79,6 +79,24 @@ std::vector<Key> KeyDecoder::expire(time_point now) {
 }
 
 void KeyDecoder::take(char byte, std::vector<Key>& keys) {
+  constexpr char mark = '\xff';
+  switch (mark_) {
+    case Mark::none:
+      if (byte == mark) mark_ = Mark::started;
+      else take_byte(byte, keys);
+      return;
+    case Mark::started:
+      mark_ = byte == '\0' ? Mark::nul : Mark::none;
+      if (byte != '\0') take_byte(byte, keys);  // FF FF: the byte FF; anything else as it came
+      return;
+    case Mark::nul:
+      mark_ = Mark::none;
+      if (byte == '\0') keys.push_back(Key{KeyKind::break_key});  // a byte the line garbled is no key
+      return;
+  }
+}
+
+void KeyDecoder::take_byte(char byte, std::vector<Key>& keys) {
   const auto value = static_cast<unsigned char>(byte);
   switch (state_) {
     case State::ground: break;

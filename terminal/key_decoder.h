@@ -1,5 +1,6 @@
 // Keys from the bytes terminals send: xterm (normal and application cursor
-// mode), the Linux console, rxvt, tmux and screen. Incremental, so a
+// mode), the Linux console, rxvt, tmux and screen; a BREAK on the line as
+// the terminal marks it. Incremental, so a
 // sequence may arrive split across reads; a lone Esc is known only after a
 // pause, decided by the caller's clock.
 #pragma once
@@ -32,12 +33,17 @@ class KeyDecoder {
 
  private:
   enum class State { ground, escape, csi, ss3, linux_function, utf8 };
+  // The terminal's marks (PARMRK): FF FF is an FF byte, FF 00 00 a BREAK on
+  // the line, FF 00 X a byte the line garbled.
+  enum class Mark { none, started, nul };
   void take(char byte, std::vector<Key>& keys);
+  void take_byte(char byte, std::vector<Key>& keys);
   void finish_csi(char final, std::vector<Key>& keys);
 
   const Cp437Codec& codec_;
   bool csi_p_is_break_;
   State state_ = State::ground;
+  Mark mark_ = Mark::none;
   std::string pending_;
   std::size_t utf8_length_ = 0;
   time_point escape_time_{};

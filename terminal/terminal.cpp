@@ -81,7 +81,14 @@ Terminal::Terminal(int keyboard_fd, int screen_fd) : keyboard_fd_(keyboard_fd), 
     shared.active.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
     if (keyboard_fd >= 0) {
       shared.active.c_lflag &= ~static_cast<tcflag_t>(ISIG | IEXTEN);
-      shared.active.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT);
+      shared.active.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL | INLCR | IGNCR | ISTRIP);
+      // A BREAK on the line (a serial terminal's Break key, the Linux
+      // console's Ctrl-Break) is the break key: read as the bytes FF 00 00
+      // (PARMRK, a typed FF doubled), neither dropped (IGNBRK) nor made a
+      // SIGINT that flushes what was typed (BRKINT), nor a NUL like
+      // Ctrl-Space's.
+      shared.active.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT);
+      shared.active.c_iflag |= PARMRK;
     }
     shared.active.c_cc[VMIN] = 1;
     shared.active.c_cc[VTIME] = 0;

@@ -68,6 +68,10 @@ INSTANTIATE_TEST_SUITE_P(
                                                      ch('X'), ch('y')}},
         DecodeCase{"escape_then_enter", "\x1b\r", {k(KeyKind::escape), k(KeyKind::enter)}},
         DecodeCase{"escape_then_capital_o", "\x1bOK", {k(KeyKind::escape), ch('O'), ch('K')}},
+        // A BREAK on the line, as the terminal marks it (PARMRK), is the
+        // break key; a NUL typed as Ctrl-Space is not; FF FF is one FF.
+        DecodeCase{"break_on_the_line", std::string("a\xff\0\0b\0", 6), {ch('a'), k(KeyKind::break_key), ch('b')}},
+        DecodeCase{"garbled_byte_dropped", std::string("\xff\0xy", 4), {ch('y')}},
         DecodeCase{"utf8_to_pc_set", "\xc3\xa9\xc3\x9c\xe2\x95\x94", {ch('\x82'), ch('\x9a'), ch('\xc9')}},
         DecodeCase{"utf8_without_pc_form", "\xe2\x82\xac!", {k(KeyKind::refused), ch('!')}},
         DecodeCase{"utf8_cut_short", "\xc3z", {k(KeyKind::refused), ch('z')}}),
@@ -78,6 +82,12 @@ TEST(KeyDecoder, EscBracketPBreaksOnlyWhereNoOtherKeySendsIt) {
   // The Linux console's Ctrl-Break; xterm's Shift-F1 has a parameter.
   EXPECT_EQ(decode("a\x1b[P\x1b[1;2Pb", 1, true), (Keys{ch('a'), k(KeyKind::break_key), ch('b')}));
   EXPECT_EQ(decode("a\x1b[Pb", 1, false), (Keys{ch('a'), ch('b')}));
+}
+
+TEST(KeyDecoder, AMarkedFFIsOneTypedFF) {
+  const Cp437Codec latin1("ISO-8859-1");  // where a typed FF is a character (y with diaeresis)
+  KeyDecoder decoder(latin1, false);
+  EXPECT_EQ(decoder.feed("\xff\xff", KeyDecoder::time_point{}), Keys{ch('\x98')});
 }
 
 TEST(KeyDecoder, LoneEscapeWaitsForItsPause) {

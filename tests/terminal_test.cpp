@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -238,6 +239,21 @@ TEST_F(TerminalTest, CtrlZStopsTheRunAndFgRedrawsIt) {
   tmux.type("echo status $?");
   tmux.press("Enter");
   EXPECT_TRUE(tmux.wait_for_text("status 0"));
+}
+
+// While it runs, a BREAK on the line reaches the program as the terminal's
+// mark (a pty carries none: the mark's decoding is the key decoder's test),
+// and the line's modes are given back whole.
+TEST_F(TerminalTest, TheLineMarksABreakForTheRun) {
+  TmuxSession tmux(wrapped());
+  ASSERT_TRUE(tmux.wait_for_text(" (Q) Quit"));
+  std::string modes = " " + stty_of(tmux.pane_tty(), "-a") + " ";
+  std::replace(modes.begin(), modes.end(), '\n', ' ');
+  for (const char* mode : {" parmrk ", " -brkint ", " -ignbrk ", " -isig "})
+    EXPECT_NE(modes.find(mode), std::string::npos) << mode << " in " << modes;
+  tmux.type("q");
+  tmux.press("Enter");
+  expect_terminal_given_back(tmux, "0");
 }
 
 TEST_F(TerminalTest, TooSmallATerminalIsAskedToGrowThenRedrawn) {

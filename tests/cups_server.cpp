@@ -9,6 +9,7 @@
 
 #include <fstream>
 #include <regex>
+#include <sstream>
 #include <stdexcept>
 #include <thread>
 
@@ -19,6 +20,17 @@ namespace qrv::testing {
 namespace fs = std::filesystem;
 
 namespace {
+
+// When the process `pid` started (field 22 of its stat); empty when gone.
+std::string started_at(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  std::istringstream fields(line.substr(line.rfind(')') + 1));
+  std::string field;
+  for (int number = 3; number <= 22 && fields >> field; ++number) {}
+  return line.empty() ? std::string() : field;
+}
 
 constexpr const char* system_server_bin = "/usr/lib/cups";
 
@@ -77,6 +89,8 @@ void CupsServer::start() {
 }
 
 void CupsServer::crash() {
+  std::ifstream children("/proc/" + std::to_string(daemon_) + "/task/" + std::to_string(daemon_) + "/children");
+  for (pid_t child; children >> child;) orphans_.emplace_back(child, started_at(child));
   kill(daemon_, SIGKILL);
   waitpid(daemon_, nullptr, 0);
   fs::remove(socket());
@@ -86,6 +100,8 @@ CupsServer::~CupsServer() {
   thaw();
   kill(daemon_, SIGTERM);
   waitpid(daemon_, nullptr, 0);
+  for (const auto& [orphan, started] : orphans_)  // nothing of the test's outlives it
+    if (started_at(orphan) == started) kill(orphan, SIGKILL);
 }
 
 void CupsServer::freeze() const { kill(daemon_, SIGSTOP); }

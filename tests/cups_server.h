@@ -7,6 +7,8 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace qrv::testing {
 
@@ -33,8 +35,9 @@ class CupsServer {
   void add_pdf_queue(const std::string& name, int port) const;
   // A queue whose printer reports its media empty at the first job.
   void add_empty_printer_queue(const std::string& name) const;
-  // The server dies at once, as in a crash, its jobs left in its spool;
-  // start() starts it again on them.
+  // The server dies at once, as in a crash, its jobs left in its spool and
+  // its backends running on (they go with the server object); start()
+  // starts it again on them.
   void crash();
   void start();
   // The server stops answering, as a machine that hangs; then goes on.
@@ -50,6 +53,9 @@ class CupsServer {
 
   std::filesystem::path folder_;
   pid_t daemon_ = -1;
+  // A crashed server's backends, each with its start time, so that a pid
+  // used again meanwhile is left alone.
+  std::vector<std::pair<pid_t, std::string>> orphans_;
 };
 
 // Whether a run's output ends with a timeout, the report saved, and the job

@@ -233,7 +233,9 @@ std::optional<CupsPrinter::JobView> CupsPrinter::look_at_job(const PrinterCondit
   JobView view;
   const Response job = server.run([&] { return Response(cups().cupsDoRequest(server.http(), job_request(), "/")); });
   if (cups().cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND) return judge_missing_job(server);
-  if (!job || cups().cupsLastError() > IPP_STATUS_OK_CONFLICTING) fail(PrinterCause::io_error);
+  // A server that dies while it answers, or is too busy to, has no news.
+  if (!job || server_busy(cups().cupsLastError())) return std::nullopt;
+  if (cups().cupsLastError() > IPP_STATUS_OK_CONFLICTING) fail(PrinterCause::io_error);
   view.job.state = job_state_of(cups().ippGetInteger(cups().ippFindAttribute(job.get(), "job-state", IPP_TAG_ENUM), 0));
   if (ipp_attribute_t* sheets = cups().ippFindAttribute(job.get(), "job-media-sheets-completed", IPP_TAG_INTEGER))
     view.job.sheets_completed = cups().ippGetInteger(sheets, 0);
@@ -253,7 +255,8 @@ std::optional<CupsPrinter::JobView> CupsPrinter::look_at_job(const PrinterCondit
     job_->gone = true;  // the queue deleted, and its jobs purged with it
     fail(PrinterCause::unavailable);
   }
-  if (!printer || cups().cupsLastError() > IPP_STATUS_OK_CONFLICTING) fail(PrinterCause::io_error);
+  if (!printer || server_busy(cups().cupsLastError())) return std::nullopt;
+  if (cups().cupsLastError() > IPP_STATUS_OK_CONFLICTING) fail(PrinterCause::io_error);
   view.printer.stopped = cups().ippGetInteger(cups().ippFindAttribute(printer.get(), "printer-state", IPP_TAG_ENUM),
                                               0) == IPP_PSTATE_STOPPED;
   view.printer.reasons = strings_of(printer.get(), "printer-state-reasons");

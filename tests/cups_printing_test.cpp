@@ -402,11 +402,16 @@ const std::string job_gone_without_a_word =
 INSTANTIATE_TEST_SUITE_P(
     Endings, JobLeavingTheServer,
     ::testing::Values(
-        // Killed before it wrote the job down, and started again: it knows
-        // neither the job nor the program's subscription. "Not found" is
-        // no proof that it printed, nor that it did not.
+        // Killed once the job is whole, before it wrote the job down, and
+        // started again: it knows neither the job nor the program's
+        // subscription. "Not found" is no proof that it printed, nor that
+        // it did not.
         LeavingCase{"server_restarted_before_writing_it_down", "",
-                    [](CupsServer& cups) { cups.crash(); cups.start(); },
+                    [](CupsServer& cups) {
+                      ASSERT_TRUE(cups.await_printing());
+                      cups.crash();
+                      cups.start();
+                    },
                     "Device I/O error", job_gone_without_a_word.c_str()},
         // Cancelled, it will not print: nothing to cancel, nothing to note.
         LeavingCase{"cancelled_by_an_operator", "", [](CupsServer& cups) { cups.run("cancel -a dock"); },

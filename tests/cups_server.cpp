@@ -130,6 +130,12 @@ std::string CupsServer::run(const std::string& command) const {
   return command_output("CUPS_SERVER=" + shell_quote(socket()) + " sh -c " + shell_quote(command) + " 2>&1");
 }
 
+bool CupsServer::await_printing() const {
+  for (int wait = 0; wait < 200 && run("lpstat -p").find("now printing") == std::string::npos; ++wait)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  return run("lpstat -p").find("now printing") != std::string::npos;
+}
+
 bool CupsServer::await_a_job() const {
   for (int wait = 0; wait < 200 && queued_jobs().empty(); ++wait)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));

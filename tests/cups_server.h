@@ -47,6 +47,9 @@ class CupsServer {
   std::string queued_jobs() const { return run("lpstat -o"); }
   // Until the server has a job; false after 10 s.
   bool await_a_job() const;
+  // Until a queue prints a job, whose document is then whole; false after
+  // 10 s.
+  bool await_printing() const;
 
  private:
   void write_configuration(const Settings& settings) const;

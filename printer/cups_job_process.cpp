@@ -30,6 +30,7 @@ constexpr char end_requested_message = 'E';
 // cause.
 constexpr char job_message = 'J';
 constexpr char note_message = 'N';
+constexpr char working_message = 'H';  // still at it: the printer's waits go on
 constexpr char done_answer = 'K';
 constexpr char stopped_answer = 'S';
 constexpr char fault_answer = 'X';
@@ -37,7 +38,9 @@ constexpr char fault_answer = 'X';
 // A packet holds a report's item and more.
 constexpr std::size_t largest_message = 64 * 1024;
 constexpr auto poll_step = std::chrono::milliseconds(100);
-// Past the printer's own bounds, a child that says nothing is lost.
+// A child at work says so every second; one silent for longer than this
+// is lost.
+constexpr auto working_interval = std::chrono::seconds(1);
 constexpr auto silence_allowed = std::chrono::seconds(10);
 constexpr auto close_allowed = std::chrono::seconds(8);  // the cancel's 5 s and more
 
@@ -69,13 +72,16 @@ Received receive_message(int socket, std::string& message, int wait_ms) {
 }
 
 // The child's requests to end: the dock's word, read from the socket while
-// the printer waits.
+// the printer waits; which is also when the child tells the dock that it
+// is still at work.
 class RequestsFromTheDock final : public EndRequests {
  public:
   explicit RequestsFromTheDock(int socket) : socket_(socket) {}
   void hold() override {}
   void release() override {}
   bool waiting() override {
+    const auto now = std::chrono::steady_clock::now();
+    if (now - last_word_ >= working_interval && send_message(socket_, working_message)) last_word_ = now;
     if (!requested_) {
       std::string message;
       // Only a request to end can come while the child works on another.
@@ -88,6 +94,7 @@ class RequestsFromTheDock final : public EndRequests {
  private:
   int socket_;
   bool requested_ = false;
+  std::chrono::steady_clock::time_point last_word_ = std::chrono::steady_clock::now();
 };
 
 // The child's whole life: requests served until the report is done with.
@@ -137,9 +144,12 @@ void leave_the_dock(int socket) {
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
+  // The socket kept above the standard files (one of which it may be, when
+  // the dock was started with one closed), then moved to 3.
+  const int kept = fcntl(socket, F_DUPFD, 3);
   const int nothing = open("/dev/null", O_RDWR);
   for (const int standard : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) dup2(nothing, standard);
-  dup2(socket, 3);
+  dup2(kept, 3);
   close_range(4, ~0U, 0);
 }
 
@@ -183,6 +193,7 @@ void CupsJobProcess::ask(char request, std::string_view bytes) {
     last_word = clock_.now();
     const std::string_view text = std::string_view(message).substr(1);
     switch (message[0]) {
+      case working_message: break;
       case job_message: job_ = text; break;
       case note_message: note_ = text; break;
       case done_answer: return;

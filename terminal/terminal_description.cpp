@@ -87,6 +87,9 @@ TerminalDescription read_description(const char* term) {
   description.erases_in_color = terminfo.flag("bce");
   description.scroll_region = terminfo.string("csr") != nullptr;
   description.colors = terminfo.number("colors") >= 8 && terminfo.string("setaf") != nullptr;
+  description.sixteen_colors = description.colors && terminfo.number("colors") >= 16;
+  description.bold = terminfo.string("bold") != nullptr;
+  description.hides_cursor = terminfo.string("civis") != nullptr && terminfo.string("cnorm") != nullptr;
   description.csi_p_is_break = !terminfo.some_key_sends("\x1b[P");
   return description;
 }

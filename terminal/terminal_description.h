@@ -16,6 +16,12 @@ struct TerminalDescription {
   // At least the eight ANSI colours; without them the screens are drawn in
   // the terminal's own colours.
   bool colors = false;
+  // Sixteen or more (colors#16): the bright ones have colours of their own.
+  bool sixteen_colors = false;
+  // Bold (bold), the intensity of a terminal without colours.
+  bool bold = false;
+  // The cursor can be hidden and shown again (civis, cnorm).
+  bool hides_cursor = false;
   // No key of the terminal sends ESC [ P, which is what the Linux console
   // sends for Ctrl-Break: it can be taken as the break key.
   bool csi_p_is_break = false;

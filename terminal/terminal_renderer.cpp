@@ -41,12 +41,17 @@ class UpdateWriter {
 
   void set_color(int color) {
     if (view_.color == color) return;
-    if (view_.color && blinks(*view_.color) == blinks(color)) {
+    if (rules_->palette == Palette::sixteen && view_.color && blinks(*view_.color) == blinks(color)) {
       // The Linux console keeps the intensity of 90-97 through 30-37: from a
       // bright colour to a normal one, the intensity is reset with it.
       const bool dims = is_bright(*view_.color) && !is_bright(color);
       bytes_ += csi + (dims ? "22;" : "") + std::to_string(ansi_foreground(color)) + "m";
-    } else bytes_ += color_sequence(color);
+    } else if (rules_->palette == Palette::eight && view_.color && blinks(*view_.color) == blinks(color) &&
+               (is_bright(color) || !is_bright(*view_.color))) {
+      // The same intensity, or brighter: the colour, with bold if it comes.
+      const bool brightens = is_bright(color) && !is_bright(*view_.color);
+      bytes_ += csi + (brightens ? "1;" : "") + std::to_string(30 + ansi_of_pc[color & 7]) + "m";
+    } else bytes_ += color_sequence(color, rules_->palette);
     view_.color = color;
   }
 
@@ -116,7 +121,7 @@ class UpdateWriter {
   }
 
   void show_cursor(bool visible) {
-    if (view_.cursor_visible == visible) return;
+    if (!rules_->hides_cursor || view_.cursor_visible == visible) return;
     bytes_ += visible ? csi + "?25h" : csi + "?25l";
     view_.cursor_visible = visible;
   }
@@ -163,8 +168,16 @@ TerminalView TerminalView::unknown() {
   return view;
 }
 
-std::string color_sequence(int color) {
-  return csi + (blinks(color) ? "0;5;" : "0;") + std::to_string(ansi_foreground(color)) + ";40m";
+std::string color_sequence(int color, Palette palette) {
+  const std::string blink = blinks(color) ? ";5" : "";
+  switch (palette) {
+    case Palette::eight:
+      return csi + "0" + (is_bright(color) ? ";1" : "") + blink + ";" + std::to_string(30 + ansi_of_pc[color & 7]) +
+             ";40m";
+    case Palette::monochrome: return csi + "0" + (is_bright(color) ? ";1" : "") + blink + "m";
+    case Palette::sixteen: break;
+  }
+  return csi + "0" + blink + ";" + std::to_string(ansi_foreground(color)) + ";40m";
 }
 
 std::string render_update(TerminalView& view, const Frame& wanted, std::uint64_t scrolls, const Cp437Codec& codec,
@@ -200,9 +213,10 @@ std::string render_update(TerminalView& view, const Frame& wanted, std::uint64_t
   return best.bytes();
 }
 
-std::string give_back_sequence(Position position) {
-  return csi + "0m" + csi + "r" +
-         cursor_position(Position{position.row, std::min(position.column, screen_columns - 1)}) + csi + "?25h";
+std::string give_back_sequence(Position position, const DrawingRules& rules) {
+  return csi + "0m" + (rules.scroll_region ? csi + "r" : "") +
+         cursor_position(Position{position.row, std::min(position.column, screen_columns - 1)}) +
+         (rules.hides_cursor ? csi + "?25h" : "");
 }
 
 }  // namespace qrv

@@ -31,6 +31,12 @@ struct Frame {
   bool cursor_visible;
 };
 
+// How the terminal shows the sixteen PC colours: in sixteen colours of
+// its own (90-97 for the bright ones); in eight, the bright ones as bold,
+// as such terminals show intensity; or without colour, intensity alone as
+// bold, as the PC's own monochrome screen showed it.
+enum class Palette { sixteen, eight, monochrome };
+
 // What the terminal can do that the drawing relies on.
 struct DrawingRules {
   // Rows drawn: 25, or 24 on a terminal of 24 rows (row 25 is always blank).
@@ -44,6 +50,10 @@ struct DrawingRules {
   // The terminal's cursor is black unless it is given a colour: it is made
   // light while the screen is the program's (see cursor_color.h).
   bool light_cursor = false;
+  Palette palette = Palette::sixteen;
+  // The cursor can be hidden and shown (civis, cnorm); where it cannot, it
+  // stays as it is.
+  bool hides_cursor = true;
 };
 
 // Bytes that take the terminal from `view` to `wanted`, given that the
@@ -53,10 +63,10 @@ std::string render_update(TerminalView& view, const Frame& wanted, std::uint64_t
                           const DrawingRules& rules = {});
 
 // Attributes and scroll region reset, the cursor visible at `position`: the
-// terminal ready for the shell.
-std::string give_back_sequence(Position position);
+// terminal ready for the shell (only what `rules` says it has).
+std::string give_back_sequence(Position position, const DrawingRules& rules = {});
 
-// The SGR sequence for a PC colour on black.
-std::string color_sequence(int color);
+// The SGR sequence for a PC colour on black, as `palette` shows it.
+std::string color_sequence(int color, Palette palette = Palette::sixteen);
 
 }  // namespace qrv

@@ -12,12 +12,12 @@ namespace {
 
 // The request to make the terminal larger, its words wrapped to `columns`,
 // from the top of a cleared terminal.
-std::string size_request(int columns) {
+std::string size_request(int columns, const DrawingRules& rules) {
   // The cursor stays at the end of the request: a line end after a request
   // that fills the terminal would scroll its first line away.
   const std::string words = "Please make this terminal at least " + std::to_string(screen_columns) + " columns by " +
                             std::to_string(scrolling_rows) + " rows.";
-  std::string request = "\x1b[0m\x1b[r\x1b[H\x1b[2J";
+  std::string request = rules.scroll_region ? "\x1b[0m\x1b[r\x1b[H\x1b[2J" : "\x1b[0m\x1b[H\x1b[2J";
   std::size_t line_length = 0;
   for (std::size_t start = 0; start < words.size();) {
     const std::size_t end = std::min(words.find(' ', start), words.size());
@@ -42,7 +42,7 @@ TerminalScreen::TerminalScreen(Terminal& terminal, const Cp437Codec& codec, cons
     : terminal_(terminal), codec_(codec), rules_(rules), colors_(colors) {
   // In the terminal's own colours, its own background is the one wanted,
   // and its cursor shows on it.
-  if (!colors_) {
+  if (!colors_ || rules_.palette == Palette::monochrome) {
     rules_.erase_in_color = true;
     rules_.light_cursor = false;
   }
@@ -103,7 +103,7 @@ void TerminalScreen::ask_for_size() {
   // Laid out anew whenever the width changes, with the ending so far under
   // it: the prompt the clerk answers stays readable.
   if (!asking_for_size_ || asked_columns_ != size_->columns) {
-    bytes = size_request(size_->columns);
+    bytes = size_request(size_->columns, rules_);
     asked_columns_ = size_->columns;
     ending_shown_ = 0;
   }
@@ -120,7 +120,7 @@ void TerminalScreen::ask_for_size() {
   cursor_made_light_ = false;
   // Attributes and scroll region were reset with the request; the cursor
   // stays after the text, where the shell goes on.
-  set_give_back("\x1b[0m\x1b[?25h");
+  set_give_back(rules_.hides_cursor ? "\x1b[0m\x1b[?25h" : "\x1b[0m");
   if (!bytes.empty()) terminal_.write(bytes);
 }
 
@@ -134,23 +134,29 @@ void TerminalScreen::flush() {
   asking_for_size_ = false;  // the model shows the ending, if there is one
   rules_.rows = std::min(size_->rows, screen_rows);
   ScreenImage uncolored;
-  if (!colors_) {
-    // Every cell in the one colour the terminal is taken to have already.
+  if (!colors_ || rules_.palette == Palette::monochrome) {
+    // Every cell in the one colour the terminal is taken to have already,
+    // or, without colours, in its intensity alone (bright or normal, and
+    // blinking).
     uncolored = model_.cells();
     for (auto& row : uncolored)
-      for (Cell& cell : row) cell.color = default_color;
-    view_.color = default_color;
+      for (Cell& cell : row)
+        cell.color = static_cast<std::uint8_t>(
+            !colors_ ? default_color : (cell.color & 16) | ((cell.color & 8) != 0 ? 15 : default_color));
+    if (!colors_) view_.color = default_color;
   }
   std::string bytes;
   if (rules_.light_cursor && !cursor_made_light_) bytes = light_cursor;
   cursor_made_light_ = rules_.light_cursor;
-  bytes += render_update(view_, Frame{colors_ ? model_.cells() : uncolored, model_.cursor(), model_.cursor_visible()},
-                         model_.scroll_count() - drawn_scrolls_, codec_, rules_);
+  const bool as_they_are = colors_ && rules_.palette != Palette::monochrome;
+  bytes +=
+      render_update(view_, Frame{as_they_are ? model_.cells() : uncolored, model_.cursor(), model_.cursor_visible()},
+                    model_.scroll_count() - drawn_scrolls_, codec_, rules_);
   drawn_scrolls_ = model_.scroll_count();
   bytes.append(static_cast<std::size_t>(bells_), '\a');
   bells_ = 0;
   dirty_ = false;
-  set_give_back(give_back_sequence(model_.position()));
+  set_give_back(give_back_sequence(model_.position(), rules_));
   if (!bytes.empty()) terminal_.write(bytes);
 }
 
@@ -168,7 +174,7 @@ void TerminalScreen::give_back() {
       // gone while drawing: restore the modes all the same
     }
   }
-  if (!asking_for_size_) set_give_back(give_back_sequence(model_.position()));
+  if (!asking_for_size_) set_give_back(give_back_sequence(model_.position(), rules_));
   terminal_.restore();
 }
 

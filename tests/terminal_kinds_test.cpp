@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <vector>
 
 #include "tests/terminal_fixture.h"
 
@@ -60,6 +61,55 @@ INSTANTIATE_TEST_SUITE_P(Terms, PlainTextTerminal,
                                            PlainCase{"unset", "-u TERM"},
                                            PlainCase{"entry_that_never_reads", "TERMINFO=terminfo TERM=qrv-fifo"}),
                          [](const auto& test_case) { return std::string(test_case.param.name); });
+// clang-format on
+
+// Terminals with eight colours or none, and without a way to hide the
+// cursor or set a scroll region: the screens are drawn with what the entry
+// has. The bright colours show as bold on eight colours (cyan, bold, for
+// the title's light cyan), the intensity alone as bold without colours;
+// nothing the entry lacks is sent.
+struct EntryCase {
+  const char* name;
+  const char* term;
+  int title_color;                     // -1: the terminal's own
+  std::vector<std::string> forbidden;  // sequences the entry does not have
+};
+
+void PrintTo(const EntryCase& entry, std::ostream* out) { *out << entry.name; }
+
+class DrawnWithTheEntry : public TerminalTest, public ::testing::WithParamInterface<EntryCase> {};
+
+TEST_P(DrawnWithTheEntry, ShowsIntensityAndSendsNothingItLacks) {
+  const std::string run = "env TERM=" + std::string(GetParam().term) + " " + shell_quote(program);
+  TmuxSession tmux("cd " + shell_quote(work.string()) + " && script -qfec " + shell_quote(run) +
+                   " typescript; echo $? > status; sleep 60");
+  ASSERT_TRUE(tmux.wait_for_text(" (Q) Quit"));
+  const auto cells = tmux.cells();
+  EXPECT_TRUE(cells[0][0].bold) << "the title, light cyan";
+  EXPECT_EQ(cells[0][0].color, GetParam().title_color);
+  EXPECT_FALSE(cells[4][0].bold) << "the rule, cyan";
+  EXPECT_TRUE(cells[6][23].bold) << "** Quorvane **, bright white";
+  tmux.type("q");
+  tmux.press("Enter");
+  ASSERT_TRUE(tmux.wait_for([this](const auto&) { return fs::exists(work / "status"); }));
+  EXPECT_EQ(file("status"), "0\n");
+  const std::string bytes = file("typescript");
+  for (const std::string& sequence : GetParam().forbidden)
+    EXPECT_EQ(bytes.find(sequence), std::string::npos) << "sent " << sequence.substr(1);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    Entries, DrawnWithTheEntry,
+    ::testing::Values(
+        // Eight colours: no 90-97.
+        EntryCase{"xterm", "xterm", 3, {";90;", ";91;", ";92;", ";93;", ";94;", ";95;", ";96;", ";97;"}},
+        // Eight colours, no scroll region, no hidden cursor.
+        EntryCase{"ansi", "ansi", 3, {"\x1b[?25", "\x1b[r", ";96;"}},
+        // No colours, bold; no hidden cursor.
+        EntryCase{"vt100", "vt100", -1, {"\x1b[?25", ";36", ";40m"}},
+        EntryCase{"xterm_mono", "xterm-mono", -1, {";36", ";40m"}}),
+    [](const auto& test_case) { return std::string(test_case.param.name); });
 // clang-format on
 
 TEST_F(TerminalTest, CtrlBreakOfTheLinuxConsoleIsTheBreakKey) {

@@ -210,6 +210,49 @@ TEST(TerminalRenderer, ColoursAreThePcColoursOnBlack) {
   EXPECT_EQ(color_sequence(28), "\x1b[0;5;91;40m");  // light red, blinking
 }
 
+// Eight colours show the bright ones as bold; without colours, the
+// intensity alone is bold.
+TEST(TerminalRenderer, FewerColoursShowIntensityAsBold) {
+  EXPECT_EQ(color_sequence(3, Palette::eight), "\x1b[0;36;40m");       // cyan
+  EXPECT_EQ(color_sequence(11, Palette::eight), "\x1b[0;1;36;40m");    // light cyan
+  EXPECT_EQ(color_sequence(28, Palette::eight), "\x1b[0;1;5;31;40m");  // light red, blinking
+  EXPECT_EQ(color_sequence(7, Palette::monochrome), "\x1b[0m");
+  EXPECT_EQ(color_sequence(15, Palette::monochrome), "\x1b[0;1m");
+  EXPECT_EQ(color_sequence(23, Palette::monochrome), "\x1b[0;5m");  // blinking light grey
+}
+
+// On eight colours, a change of colour alone is the colour alone; bold
+// comes with a brighter one, and a dimmer one resets it.
+TEST(TerminalRenderer, EightColoursChangeNoMoreThanTheyMust) {
+  const DrawingRules eight{.palette = Palette::eight};
+  ScreenModel model;
+  model.clear();
+  model.set_color(3);
+  model.print_text("a");
+  model.set_color(4);
+  model.print_text("b");
+  model.set_color(12);
+  model.print_text("c");
+  model.set_color(2);
+  model.print_text("d");
+  TerminalView view = TerminalView::unknown();
+  const std::string bytes = render_update(view, Frame{model.cells(), model.cursor(), false}, 0, codec, eight);
+  EXPECT_NE(bytes.find("a\x1b[31mb\x1b[1;31mc\x1b[0;32;40md"), std::string::npos) << bytes;
+}
+
+// What the terminal lacks is not sent: hiding the cursor, the scroll region.
+TEST(TerminalRenderer, NothingTheTerminalLacksIsSent) {
+  const DrawingRules lacking{.scroll_region = false, .hides_cursor = false};
+  EXPECT_EQ(give_back_sequence(Position{3, 5}, lacking), "\x1b[0m\x1b[4;6H");
+  EXPECT_EQ(give_back_sequence(Position{3, 5}), "\x1b[0m\x1b[r\x1b[4;6H\x1b[?25h");
+  ScreenModel model;
+  model.clear();
+  model.print_text("typed");
+  TerminalView view = TerminalView::unknown();
+  const std::string bytes = render_update(view, Frame{model.cells(), model.cursor(), false}, 0, codec, lacking);
+  EXPECT_EQ(bytes.find("\x1b[?25"), std::string::npos) << "no cursor hidden or shown";
+}
+
 TEST(TerminalRenderer, GlyphsGoOutInTheLocaleEncoding) {
   RoundTrip trip;
   trip.model.clear();

@@ -38,6 +38,8 @@ void apply_sgr(const std::string& parameters, PaneCell& pen) {
   for (std::string part; std::getline(in, part, ';');) {
     const int p = part.empty() ? 0 : std::stoi(part);
     if (p == 0) pen = PaneCell{};
+    else if (p == 1) pen.bold = true;
+    else if (p == 22) pen.bold = false;
     else if (p == 5) pen.blink = true;
     else if (p == 25) pen.blink = false;
     else if (p == 39) pen.color = -1;

@@ -16,6 +16,7 @@ struct PaneCell {
   int color = -1;           // 0-15 as the PC colour, -1 the default
   int background = -1;      // likewise
   bool blink = false;
+  bool bold = false;
   bool on_screen = false;  // false past the end of a captured line
 };
 

@@ -13,14 +13,15 @@ namespace qrv {
 namespace {
 
 // How often a job's state is asked for while it prints: a connection of
-// its own each time, so that a waiting job holds no connection. Two quick
-// questions come soon after the job is the server's, so that a printer
-// that takes the job at once is known to have it within a tenth of a
-// second; then one a second. Its printer's state (a stopped queue, paper
+// its own each time, so that a waiting job holds no connection. Three
+// quick questions come soon after the job is the server's (after 20, 40
+// and 100 ms), so that a printer that takes the job at once is known to
+// have it within a tenth of a second; then one a second. Its printer's state (a stopped queue, paper
 // out) is asked every third second, which keeps a burst of docks waiting
 // for their jobs from asking the server more than they used to, their
 // subscriptions included.
-constexpr std::chrono::milliseconds quick_looks[] = {std::chrono::milliseconds(20), std::chrono::milliseconds(80)};
+constexpr std::chrono::milliseconds quick_looks[] = {std::chrono::milliseconds(20), std::chrono::milliseconds(20),
+                                                     std::chrono::milliseconds(60)};
 constexpr auto poll_interval = std::chrono::milliseconds(1000);
 constexpr auto printer_look_interval = std::chrono::milliseconds(3000);
 // The longest a cancel may take after a failure.

@@ -16,10 +16,10 @@ namespace {
 // its own each time, so that a waiting job holds no connection. Three
 // quick questions come soon after the job is the server's (after 20, 40
 // and 100 ms), so that a printer that takes the job at once is known to
-// have it within a tenth of a second; then one a second. Its printer's state (a stopped queue, paper
-// out) is asked every third second, which keeps a burst of docks waiting
-// for their jobs from asking the server more than they used to, their
-// subscriptions included.
+// have it within a tenth of a second; then one a second. Its printer's
+// state (a stopped queue, paper out) is asked every third second, which
+// keeps docks that wait for their jobs from asking the server more than
+// they used to, their subscriptions included.
 constexpr std::chrono::milliseconds quick_looks[] = {std::chrono::milliseconds(20), std::chrono::milliseconds(20),
                                                      std::chrono::milliseconds(60)};
 constexpr auto poll_interval = std::chrono::milliseconds(1000);
@@ -72,6 +72,16 @@ JobState job_state_of(int state) {
 bool server_busy(ipp_status_t status) {
   return status == IPP_STATUS_ERROR_BUSY || status == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE ||
          status == IPP_STATUS_ERROR_INTERNAL;
+}
+
+// A request about the server's subscriptions, by the user libcups names.
+ipp_t* subscription_request(ipp_op_t operation) {
+  ipp_t* request = cups().ippNewRequest(operation);
+  // The server's, not a queue's: a subscription that outlives a queue
+  // deleted with the job in it, whose ending it then reports.
+  cups().ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, "ipp://localhost/");
+  cups().ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cups().cupsUser());
+  return request;
 }
 
 // A job's options, freed as libcups frees them.
@@ -266,11 +276,7 @@ std::optional<CupsPrinter::JobView> CupsPrinter::look_at_job(const PrinterCondit
 
 void CupsPrinter::subscribe_to_job_endings() {
   CupsConnection& server = job_->server;
-  ipp_t* request = cups().ippNewRequest(IPP_OP_CREATE_PRINTER_SUBSCRIPTIONS);
-  // The server's, not the queue's: it outlives a queue deleted with the
-  // job in it, whose ending it then reports.
-  cups().ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, "ipp://localhost/");
-  cups().ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cups().cupsUser());
+  ipp_t* request = subscription_request(IPP_OP_CREATE_PRINTER_SUBSCRIPTIONS);
   cups().ippAddString(request, IPP_TAG_SUBSCRIPTION, IPP_TAG_KEYWORD, "notify-pull-method", nullptr, "ippget");
   cups().ippAddString(request, IPP_TAG_SUBSCRIPTION, IPP_TAG_KEYWORD, "notify-events", nullptr, "job-completed");
   cups().ippAddInteger(request, IPP_TAG_SUBSCRIPTION, IPP_TAG_INTEGER, "notify-lease-duration",
@@ -286,9 +292,7 @@ void CupsPrinter::subscribe_to_job_endings() {
 
 void CupsPrinter::unsubscribe(CupsConnection& server) const {
   if (job_->subscription == 0) return;
-  ipp_t* request = cups().ippNewRequest(IPP_OP_CANCEL_SUBSCRIPTION);
-  cups().ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, "ipp://localhost/");
-  cups().ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cups().cupsUser());
+  ipp_t* request = subscription_request(IPP_OP_CANCEL_SUBSCRIPTION);
   cups().ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "notify-subscription-id", job_->subscription);
   server.run([&] { return Response(cups().cupsDoRequest(server.http(), request, "/")); });
 }
@@ -304,9 +308,7 @@ void CupsPrinter::unsubscribe() {
 
 std::optional<JobState> CupsPrinter::ending_in_notifications(CupsConnection& server) {
   if (job_->subscription == 0) return std::nullopt;
-  ipp_t* request = cups().ippNewRequest(IPP_OP_GET_NOTIFICATIONS);
-  cups().ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, "ipp://localhost/");
-  cups().ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cups().cupsUser());
+  ipp_t* request = subscription_request(IPP_OP_GET_NOTIFICATIONS);
   cups().ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "notify-subscription-ids", job_->subscription);
   cups().ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "notify-sequence-numbers", 1);
   const Response response = server.run([&] { return Response(cups().cupsDoRequest(server.http(), request, "/")); });
@@ -331,13 +333,13 @@ CupsPrinter::JobView CupsPrinter::judge_missing_job(CupsConnection& server) {
   // ended is in the subscription's events.
   const std::optional<JobState> ended = ending_in_notifications(server);
   JobView view;
-  view.job.state = ended.value_or(JobState::completed);
+  if (ended) view.job.state = *ended;
   if (ended == JobState::completed) return view;
   job_->gone = true;  // not the server's any more: it will not print later
   if (!ended) {
     // No word of how it ended: a server started again before it wrote the
     // job down forgets it, while the printer may be taking it all the same.
-    may_have_printed_ = std::string(job_->dest->name) + "-" + std::to_string(job_->id);
+    may_have_printed_ = job_name();
     fail(PrinterCause::io_error);
   }
   // Cancelled or aborted; with its queue deleted, the printer is gone.
@@ -376,9 +378,13 @@ void CupsPrinter::close() {
   // may be in the middle of its document, so the cancel has its own, which
   // a request to end the run does not stop: it is why the cancel goes out.
   job_->server.close();
+  const bool to_cancel = job_->id != 0 && !job_->gone;
+  if (!to_cancel && job_->subscription == 0) {
+    job_.reset();  // nothing on the server to cancel or end
+    return;
+  }
   CupsConnection server(std::min(timeout_, cancel_limit), clock_, end_requests_,
                         CupsConnection::EndRequestsAre::ignored);
-  const bool to_cancel = job_->id != 0 && !job_->gone;
   bool cancelled = false;
   try {
     if (server.open()) {
@@ -393,7 +399,7 @@ void CupsPrinter::close() {
     // the server silent: the job stays as it is, the lease ends the
     // subscription
   }
-  if (to_cancel && !cancelled) uncancelled_job_ = std::string(job_->dest->name) + "-" + std::to_string(job_->id);
+  if (to_cancel && !cancelled) uncancelled_job_ = job_name();
   job_.reset();
 }
 

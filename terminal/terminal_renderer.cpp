@@ -13,10 +13,11 @@ constexpr int ansi_of_pc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 bool is_bright(int color) { return (color & 8) != 0; }
 
-int ansi_foreground(int color) {
-  const int base = ansi_of_pc[color & 7];
-  return is_bright(color) ? 90 + base : 30 + base;
-}
+// The colour's number among ANSI's eight (30-37), brightness aside.
+int ansi_normal(int color) { return 30 + ansi_of_pc[color & 7]; }
+
+// Among sixteen: 90-97 for the bright ones.
+int ansi_foreground(int color) { return is_bright(color) ? ansi_normal(color) + 60 : ansi_normal(color); }
 
 bool blinks(int color) { return (color & 16) != 0; }
 
@@ -50,7 +51,7 @@ class UpdateWriter {
                (is_bright(color) || !is_bright(*view_.color))) {
       // The same intensity, or brighter: the colour, with bold if it comes.
       const bool brightens = is_bright(color) && !is_bright(*view_.color);
-      bytes_ += csi + (brightens ? "1;" : "") + std::to_string(30 + ansi_of_pc[color & 7]) + "m";
+      bytes_ += csi + (brightens ? "1;" : "") + std::to_string(ansi_normal(color)) + "m";
     } else bytes_ += color_sequence(color, rules_->palette);
     view_.color = color;
   }
@@ -172,8 +173,7 @@ std::string color_sequence(int color, Palette palette) {
   const std::string blink = blinks(color) ? ";5" : "";
   switch (palette) {
     case Palette::eight:
-      return csi + "0" + (is_bright(color) ? ";1" : "") + blink + ";" + std::to_string(30 + ansi_of_pc[color & 7]) +
-             ";40m";
+      return csi + "0" + (is_bright(color) ? ";1" : "") + blink + ";" + std::to_string(ansi_normal(color)) + ";40m";
     case Palette::monochrome: return csi + "0" + (is_bright(color) ? ";1" : "") + blink + "m";
     case Palette::sixteen: break;
   }

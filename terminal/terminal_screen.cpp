@@ -39,10 +39,14 @@ std::string size_request(int columns, const DrawingRules& rules) {
 }  // namespace
 
 TerminalScreen::TerminalScreen(Terminal& terminal, const Cp437Codec& codec, const DrawingRules& rules, bool colors)
-    : terminal_(terminal), codec_(codec), rules_(rules), colors_(colors) {
+    : terminal_(terminal),
+      codec_(codec),
+      rules_(rules),
+      colors_(colors),
+      own_colors_(!colors || rules.palette == Palette::monochrome) {
   // In the terminal's own colours, its own background is the one wanted,
   // and its cursor shows on it.
-  if (!colors_ || rules_.palette == Palette::monochrome) {
+  if (own_colors_) {
     rules_.erase_in_color = true;
     rules_.light_cursor = false;
   }
@@ -134,7 +138,7 @@ void TerminalScreen::flush() {
   asking_for_size_ = false;  // the model shows the ending, if there is one
   rules_.rows = std::min(size_->rows, screen_rows);
   ScreenImage uncolored;
-  if (!colors_ || rules_.palette == Palette::monochrome) {
+  if (own_colors_) {
     // Every cell in the one colour the terminal is taken to have already,
     // or, without colours, in its intensity alone (bright or normal, and
     // blinking).
@@ -148,9 +152,8 @@ void TerminalScreen::flush() {
   std::string bytes;
   if (rules_.light_cursor && !cursor_made_light_) bytes = light_cursor;
   cursor_made_light_ = rules_.light_cursor;
-  const bool as_they_are = colors_ && rules_.palette != Palette::monochrome;
   bytes +=
-      render_update(view_, Frame{as_they_are ? model_.cells() : uncolored, model_.cursor(), model_.cursor_visible()},
+      render_update(view_, Frame{own_colors_ ? uncolored : model_.cells(), model_.cursor(), model_.cursor_visible()},
                     model_.scroll_count() - drawn_scrolls_, codec_, rules_);
   drawn_scrolls_ = model_.scroll_count();
   bytes.append(static_cast<std::size_t>(bells_), '\a');

@@ -55,6 +55,9 @@ class TerminalScreen final : public Screen {
   const Cp437Codec& codec_;
   DrawingRules rules_;
   bool colors_;
+  // The cells not drawn in the PC colours: in the terminal's own colour,
+  // or, without colours, in their intensity alone.
+  bool own_colors_;
   ScreenModel model_;
   TerminalView view_ = TerminalView::unknown();
   std::uint64_t drawn_scrolls_ = 0;

@@ -68,9 +68,9 @@ class CupsPrinting : public ProgramTest {
   }
   // Until the server has the job.
   void await_the_job() const { EXPECT_TRUE(server->await_a_job()) << "the server has the job"; }
-  // Once the server has the job, it hangs.
+  // Once the server has the whole job (its queue prints it), it hangs.
   void freeze_the_server_with_its_job() const {
-    await_the_job();
+    EXPECT_TRUE(server->await_printing()) << "the queue prints the job";
     server->freeze();
   }
   // The server started anew with `settings` added to its configuration.
@@ -361,8 +361,9 @@ TEST_F(CupsPrinting, TwoHundredFiftyDocksAtOnceThroughTheLocalSocketAllPrint) {
   expect_every_dock_prints_once(250, server->socket(), printer_at, work);
 }
 
-// A job that leaves the server while it waits for its printer (one that
-// refuses the server's connections): how the program learns how it ended.
+// A job that leaves the server, once the server has it whole, while it
+// waits for its printer (one that refuses the server's connections): how
+// the program learns how it ended.
 struct LeavingCase {
   const char* name;
   const char* server_settings;
@@ -382,7 +383,7 @@ TEST_P(JobLeavingTheServer, IsNeverCalledPrintedWithoutEvidence) {
   server->add_raw_queue("dock", refusing.port());
   const auto started = std::chrono::steady_clock::now();
   RunningProgram running(printing_to_dock(), one_report("n"), work.string());
-  await_the_job();
+  ASSERT_TRUE(server->await_printing()) << "the job whole with the server";
   GetParam().happen(*server);
   ProcessResult result = running.finish(std::chrono::seconds(60));
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20)) << "not the printer's timeout";
@@ -402,16 +403,11 @@ const std::string job_gone_without_a_word =
 INSTANTIATE_TEST_SUITE_P(
     Endings, JobLeavingTheServer,
     ::testing::Values(
-        // Killed once the job is whole, before it wrote the job down, and
-        // started again: it knows neither the job nor the program's
-        // subscription. "Not found" is no proof that it printed, nor that
-        // it did not.
+        // Killed before it wrote the job down, and started again: it
+        // knows neither the job nor the program's subscription. "Not
+        // found" is no proof that it printed, nor that it did not.
         LeavingCase{"server_restarted_before_writing_it_down", "",
-                    [](CupsServer& cups) {
-                      ASSERT_TRUE(cups.await_printing());
-                      cups.crash();
-                      cups.start();
-                    },
+                    [](CupsServer& cups) { cups.crash(); cups.start(); },
                     "Device I/O error", job_gone_without_a_word.c_str()},
         // Cancelled, it will not print: nothing to cancel, nothing to note.
         LeavingCase{"cancelled_by_an_operator", "", [](CupsServer& cups) { cups.run("cancel -a dock"); },

@@ -104,16 +104,17 @@ int run_on_this_machine(void (*workflow)()) {
   const char* no_color = std::getenv("NO_COLOR");
   const bool colors_wanted = no_color == nullptr || *no_color == '\0';
   // Without colours, the intensity as bold where the terminal has it.
-  const bool colors = colors_wanted && (description.colors || description.bold);
-  const Palette palette = !description.colors          ? Palette::monochrome
-                          : description.sixteen_colors ? Palette::sixteen
-                                                       : Palette::eight;
+  const ControlStrings& strings = description.strings;
+  const bool colors = colors_wanted && (strings.has_colors() || !strings.bold.empty());
+  const Palette palette = !strings.has_colors()          ? Palette::monochrome
+                          : strings.has_sixteen_colors() ? Palette::sixteen
+                                                         : Palette::eight;
   const DrawingRules drawing{.erase_in_color = description.erases_in_color,
-                             .scroll_region = description.scroll_region,
                              .light_cursor = cursor_lost_on_black(std::getenv("TERM"), std::getenv("COLORFGBG")),
                              .palette = palette,
-                             .hides_cursor = description.hides_cursor};
-  Screen& screen = screen_is_terminal && description.addresses_cursor
+                             .strings = strings,
+                             .scrolls_at_last_cell = description.scrolls_at_last_cell};
+  Screen& screen = screen_is_terminal && strings.addresses_cursor()
                        ? static_cast<Screen&>(terminal_screen.emplace(*terminal, codec, drawing, colors))
                        : stream_screen.emplace(standard_output, codec, screen_is_terminal);
   std::optional<TerminalKeyboard> keyboard;

@@ -13,23 +13,24 @@ constexpr int ansi_of_pc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 bool is_bright(int color) { return (color & 8) != 0; }
 
-// The colour's number among ANSI's eight (30-37), brightness aside.
-int ansi_normal(int color) { return 30 + ansi_of_pc[color & 7]; }
+// The colour's number among ANSI's eight, brightness aside.
+int ansi_color(int color) { return ansi_of_pc[color & 7]; }
 
-// Among sixteen: 90-97 for the bright ones.
-int ansi_foreground(int color) { return is_bright(color) ? ansi_normal(color) + 60 : ansi_normal(color); }
+// Its number among the palette's colours: sixteen have the bright ones.
+int palette_color(int color, Palette palette) {
+  return palette == Palette::sixteen && is_bright(color) ? ansi_color(color) + 8 : ansi_color(color);
+}
+
+// SGR's foreground: 30-37, and 90-97 for the bright ones among sixteen.
+int sgr_foreground(int color, Palette palette) {
+  const int number = palette_color(color, palette);
+  return number < 8 ? 30 + number : 82 + number;
+}
 
 bool blinks(int color) { return (color & 16) != 0; }
 
-std::string cursor_position(Position to) {
-  if (to.row == 0 && to.column == 0) return csi + "H";
-  if (to.column == 0) return csi + std::to_string(to.row + 1) + "H";
-  return csi + std::to_string(to.row + 1) + ";" + std::to_string(to.column + 1) + "H";
-}
-
-std::string relative_move(int count, char direction) {
-  return count == 1 ? csi + direction : csi + std::to_string(count) + direction;
-}
+// Shown as bold: the bright colours where the palette has none of their own.
+bool in_bold(int color, Palette palette) { return palette != Palette::sixteen && is_bright(color); }
 
 // Builds the bytes of one update, keeping `view` in step with them.
 class UpdateWriter {
@@ -42,17 +43,7 @@ class UpdateWriter {
 
   void set_color(int color) {
     if (view_.color == color) return;
-    if (rules_->palette == Palette::sixteen && view_.color && blinks(*view_.color) == blinks(color)) {
-      // The Linux console keeps the intensity of 90-97 through 30-37: from a
-      // bright colour to a normal one, the intensity is reset with it.
-      const bool dims = is_bright(*view_.color) && !is_bright(color);
-      bytes_ += csi + (dims ? "22;" : "") + std::to_string(ansi_foreground(color)) + "m";
-    } else if (rules_->palette == Palette::eight && view_.color && blinks(*view_.color) == blinks(color) &&
-               (is_bright(color) || !is_bright(*view_.color))) {
-      // The same intensity, or brighter: the colour, with bold if it comes.
-      const bool brightens = is_bright(color) && !is_bright(*view_.color);
-      bytes_ += csi + (brightens ? "1;" : "") + std::to_string(ansi_normal(color)) + "m";
-    } else bytes_ += color_sequence(color, rules_->palette);
+    bytes_ += rules_->strings.ansi_attributes ? ansi_color_change(color) : color_change(color);
     view_.color = color;
   }
 
@@ -63,28 +54,33 @@ class UpdateWriter {
 
   void move_to(Position to) {
     if (view_.cursor == to) return;
-    std::string best = cursor_position(to);
-    const auto consider = [&best](std::string candidate) {
-      if (candidate.size() < best.size()) best = std::move(candidate);
+    const ControlStrings& strings = rules_->strings;
+    std::string best = strings.cursor_address(to);
+    const auto consider = [&best](std::optional<std::string> candidate) {
+      if (candidate && candidate->size() < best.size()) best = std::move(*candidate);
     };
+    if (to.row == 0 && to.column == 0 && !strings.home.empty()) consider(strings.home);
     if (view_.cursor && view_.cursor->row == to.row) {
       const int from = view_.cursor->column;
       if (to.column > from) {
-        consider(relative_move(to.column - from, 'C'));
-        if (auto same = redraw_of_gap(to.row, from, to.column)) consider(*same);
+        consider(strings.right(to.column - from));
+        consider(redraw_of_gap(to.row, from, to.column));
       } else {
-        consider(relative_move(from - to.column, 'D'));
-        if (to.column == 0) consider("\r");
+        consider(strings.left(from - to.column));
+        if (to.column == 0 && !strings.carriage_return.empty()) consider(strings.carriage_return);
       }
     } else if (view_.cursor && view_.cursor->column == to.column) {
       const int rows = to.row - view_.cursor->row;
-      consider(rows > 0 ? relative_move(rows, 'B') : relative_move(-rows, 'A'));
+      consider(rows > 0 ? strings.down(rows) : strings.up(-rows));
     }
     bytes_ += best;
     view_.cursor = to;
   }
 
   void put(int row, int column, const Cell& cell) {
+    if (rules_->scrolls_at_last_cell && rules_->ends_at_terminals_corner && row == rules_->rows - 1 &&
+        column == screen_columns - 1)
+      return;
     move_to(Position{row, column});
     if (cell.is_blank()) ensure_known_color(cell.color);
     else set_color(cell.color);
@@ -102,12 +98,13 @@ class UpdateWriter {
   }
 
   void scroll(std::uint64_t count, int blank_color) {
+    const ControlStrings& strings = rules_->strings;
     ensure_known_color(blank_color);
-    bytes_ += csi + "1;" + std::to_string(scrolling_rows) + "r";
+    bytes_ += strings.scroll_region_of_rows();
     view_.cursor.reset();  // setting the region moves the cursor
     move_to(Position{scrolling_rows - 1, 0});
-    bytes_.append(count, '\n');
-    bytes_ += csi + "r";
+    for (std::uint64_t line = 0; line < count; ++line) bytes_ += strings.scroll_forward;
+    bytes_ += strings.whole_screen_region();
     view_.cursor.reset();
     auto& cells = view_.cells;
     const auto shift = static_cast<int>(count);
@@ -115,19 +112,59 @@ class UpdateWriter {
     for (int row = scrolling_rows - shift; row < scrolling_rows; ++row) cells[row].fill(erased());
   }
 
+  // Erases the whole terminal; the cursor stays where it was, or goes home,
+  // as the entry's way to clear does.
   void clear(int blank_color) {
+    const ControlStrings& strings = rules_->strings;
     ensure_known_color(blank_color);
-    bytes_ += csi + "2J";
+    if (strings.ansi_clear) bytes_ += csi + "2J";
+    else {
+      bytes_ += strings.clear_screen;
+      view_.cursor = Position{0, 0};
+    }
     for (auto& row : view_.cells) row.fill(erased());
   }
 
   void show_cursor(bool visible) {
-    if (!rules_->hides_cursor || view_.cursor_visible == visible) return;
-    bytes_ += visible ? csi + "?25h" : csi + "?25l";
+    const ControlStrings& strings = rules_->strings;
+    if (!strings.hides_cursor() || view_.cursor_visible == visible) return;
+    bytes_ += visible ? strings.show_cursor : strings.hide_cursor;
     view_.cursor_visible = visible;
   }
 
  private:
+  // From the colour the terminal has to `color`, in SGR's own shorter forms.
+  std::string ansi_color_change(int color) const {
+    const Palette palette = rules_->palette;
+    if (!view_.color || blinks(*view_.color) != blinks(color)) return color_sequence(color, palette, rules_->strings);
+    const int from = *view_.color;
+    if (palette == Palette::sixteen) {
+      // The Linux console keeps the intensity of 90-97 through 30-37: from a
+      // bright colour to a normal one, the intensity is reset with it.
+      const bool dims = is_bright(from) && !is_bright(color);
+      return csi + (dims ? "22;" : "") + std::to_string(sgr_foreground(color, palette)) + "m";
+    }
+    if (in_bold(from, palette) && !in_bold(color, palette)) return color_sequence(color, palette, rules_->strings);
+    // The same intensity, or brighter: the colour, with bold if it comes.
+    const bool brightens = in_bold(color, palette) && !in_bold(from, palette);
+    if (palette == Palette::monochrome) return brightens ? csi + "1m" : "";
+    return csi + (brightens ? "1;" : "") + std::to_string(sgr_foreground(color, palette)) + "m";
+  }
+
+  // The same with the entry's strings one by one: bold and blinking are
+  // undone only by turning every attribute off.
+  std::string color_change(int color) const {
+    const Palette palette = rules_->palette;
+    const ControlStrings& strings = rules_->strings;
+    if (!view_.color || blinks(*view_.color) != blinks(color) ||
+        (in_bold(*view_.color, palette) && !in_bold(color, palette)))
+      return color_sequence(color, palette, strings);
+    std::string change = in_bold(color, palette) && !in_bold(*view_.color, palette) ? strings.bold : "";
+    if (palette != Palette::monochrome)
+      change += strings.foreground[static_cast<std::size_t>(palette_color(color, palette))];
+    return change;
+  }
+
   // An erased cell: a black blank where erases take the current
   // background, else not known to be black.
   Cell erased() const {
@@ -169,19 +206,24 @@ TerminalView TerminalView::unknown() {
   return view;
 }
 
-std::string color_sequence(int color, Palette palette) {
-  const std::string blink = blinks(color) ? ";5" : "";
-  switch (palette) {
-    case Palette::eight:
-      return csi + "0" + (is_bright(color) ? ";1" : "") + blink + ";" + std::to_string(ansi_normal(color)) + ";40m";
-    case Palette::monochrome: return csi + "0" + (is_bright(color) ? ";1" : "") + blink + "m";
-    case Palette::sixteen: break;
+std::string color_sequence(int color, Palette palette, const ControlStrings& strings) {
+  if (strings.ansi_attributes) {
+    std::string sequence = csi + "0";
+    if (in_bold(color, palette)) sequence += ";1";
+    if (blinks(color)) sequence += ";5";
+    if (palette != Palette::monochrome) sequence += ";" + std::to_string(sgr_foreground(color, palette)) + ";40";
+    return sequence + "m";
   }
-  return csi + "0" + blink + ";" + std::to_string(ansi_foreground(color)) + ";40m";
+  std::string sequence = strings.attributes_off;
+  if (in_bold(color, palette)) sequence += strings.bold;
+  if (blinks(color)) sequence += strings.blink;
+  if (palette != Palette::monochrome)
+    sequence += strings.foreground[static_cast<std::size_t>(palette_color(color, palette))] + strings.black_background;
+  return sequence;
 }
 
 std::string render_update(TerminalView& view, const Frame& wanted, std::uint64_t scrolls, const Cp437Codec& codec,
-                          const DrawingRules& rules) {
+                          const DrawingRules& rules, bool clear_first) {
   const int blank_color = wanted.cells[screen_rows - 1][0].color;
   const auto finish = [&](UpdateWriter& writer) {
     writer.draw_changes(wanted.cells);
@@ -197,7 +239,9 @@ std::string render_update(TerminalView& view, const Frame& wanted, std::uint64_t
   };
 
   UpdateWriter best = start();
-  if (rules.scroll_region && scrolls > 0 && scrolls < static_cast<std::uint64_t>(scrolling_rows))
+  if (clear_first && rules.strings.clear_screen.empty()) clear_first = false;
+  if (clear_first) best.clear(blank_color);
+  else if (rules.strings.scroll_region() && scrolls > 0 && scrolls < static_cast<std::uint64_t>(scrolling_rows))
     best.scroll(scrolls, blank_color);
   finish(best);
   const auto try_instead = [&](auto prepare) {
@@ -206,17 +250,20 @@ std::string render_update(TerminalView& view, const Frame& wanted, std::uint64_t
     finish(other);
     if (other.bytes().size() < best.bytes().size()) best = std::move(other);
   };
-  if (rules.scroll_region && scrolls > 0) try_instead([](UpdateWriter&) {});
-  try_instead([&](UpdateWriter& writer) { writer.clear(blank_color); });
+  if (!clear_first) {
+    if (rules.strings.scroll_region() && scrolls > 0) try_instead([](UpdateWriter&) {});
+    if (!rules.strings.clear_screen.empty()) try_instead([&](UpdateWriter& writer) { writer.clear(blank_color); });
+  }
 
   view = std::move(best.view());
   return best.bytes();
 }
 
 std::string give_back_sequence(Position position, const DrawingRules& rules) {
-  return csi + "0m" + (rules.scroll_region ? csi + "r" : "") +
-         cursor_position(Position{position.row, std::min(position.column, screen_columns - 1)}) +
-         (rules.hides_cursor ? csi + "?25h" : "");
+  const ControlStrings& strings = rules.strings;
+  return strings.reset_attributes() + (strings.scroll_region() ? strings.whole_screen_region() : "") +
+         strings.cursor_address(Position{position.row, std::min(position.column, screen_columns - 1)}) +
+         (strings.hides_cursor() ? strings.show_cursor : "");
 }
 
 }  // namespace qrv

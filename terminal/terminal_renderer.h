@@ -1,7 +1,7 @@
-// Draws the screen model on an ANSI terminal with minimal output: only the
-// cells that changed, scrolling through the scroll region of rows 1-24,
-// the cheapest cursor moves. Pure: what the terminal is known to show goes
-// in, the bytes that make it show the wanted frame come out.
+// Draws the screen model with the terminal's own control strings and
+// minimal output: only the cells that changed, scrolling through the scroll
+// region of rows 1-24 where the terminal has one, the cheapest cursor moves. Pure: what the terminal is known to show
+// goes in, the bytes that make it show the wanted frame come out.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +9,7 @@
 #include <string>
 
 #include "charset/cp437_codec.h"
+#include "terminal/control_strings.h"
 #include "terminal/screen_model.h"
 
 namespace qrv {
@@ -45,28 +46,35 @@ struct DrawingRules {
   // the black background comes only from the cells written, so erased and
   // scrolled-in cells are written again as spaces.
   bool erase_in_color = true;
-  // A scroll region can be set (csr); without it scrolled rows are redrawn.
-  bool scroll_region = true;
   // The terminal's cursor is black unless it is given a colour: it is made
   // light while the screen is the program's (see cursor_color.h).
   bool light_cursor = false;
   Palette palette = Palette::sixteen;
-  // The cursor can be hidden and shown (civis, cnorm); where it cannot, it
-  // stays as it is.
-  bool hides_cursor = true;
+  // The strings the drawing is sent in. Without a scroll region scrolled
+  // rows are redrawn; without a way to hide the cursor it stays as it is.
+  ControlStrings strings = ControlStrings::ansi();
+  // Writing the terminal's bottom right cell scrolls it (am without xenl).
+  bool scrolls_at_last_cell = false;
+  // The last row and column drawn are the terminal's own last ones. With
+  // the above, their cell is never written.
+  bool ends_at_terminals_corner = false;
 };
 
 // Bytes that take the terminal from `view` to `wanted`, given that the
 // model scrolled rows 1-24 up `scrolls` times since `view` was drawn;
 // `view` becomes what the terminal then shows.
+// With `clear_first`, the terminal is cleared before anything is drawn:
+// what it showed beyond the 80 x 25 cells goes with it.
 std::string render_update(TerminalView& view, const Frame& wanted, std::uint64_t scrolls, const Cp437Codec& codec,
-                          const DrawingRules& rules = {});
+                          const DrawingRules& rules = {}, bool clear_first = false);
 
 // Attributes and scroll region reset, the cursor visible at `position`: the
 // terminal ready for the shell (only what `rules` says it has).
 std::string give_back_sequence(Position position, const DrawingRules& rules = {});
 
-// The SGR sequence for a PC colour on black, as `palette` shows it.
-std::string color_sequence(int color, Palette palette = Palette::sixteen);
+// The attributes for a PC colour on black, as `palette` shows it, from
+// every attribute unknown.
+std::string color_sequence(int color, Palette palette = Palette::sixteen,
+                           const ControlStrings& strings = ControlStrings::ansi());
 
 }  // namespace qrv

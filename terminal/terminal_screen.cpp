@@ -17,7 +17,9 @@ std::string size_request(int columns, const DrawingRules& rules) {
   // that fills the terminal would scroll its first line away.
   const std::string words = "Please make this terminal at least " + std::to_string(screen_columns) + " columns by " +
                             std::to_string(scrolling_rows) + " rows.";
-  std::string request = rules.scroll_region ? "\x1b[0m\x1b[r\x1b[H\x1b[2J" : "\x1b[0m\x1b[H\x1b[2J";
+  const ControlStrings& strings = rules.strings;
+  std::string request = strings.reset_attributes() + (strings.scroll_region() ? strings.whole_screen_region() : "") +
+                        (strings.clear_screen.empty() ? strings.cursor_address({0, 0}) : strings.clear_screen);
   std::size_t line_length = 0;
   for (std::size_t start = 0; start < words.size();) {
     const std::size_t end = std::min(words.find(' ', start), words.size());
@@ -91,6 +93,7 @@ void TerminalScreen::write_ending(const Text& text) {
 void TerminalScreen::take_redraw_request() {
   if (!terminal_.take_redraw_request()) return;
   view_ = TerminalView::unknown();
+  clear_first_ = true;
   cursor_made_light_ = false;  // a stop gave the terminal back
   dirty_ = true;
   size_.reset();
@@ -118,13 +121,14 @@ void TerminalScreen::ask_for_size() {
   asking_for_size_ = true;
   terminal_.note_screen_hidden();  // the keys typed meanwhile are the keyboard's to sort out
   view_ = TerminalView::unknown();
+  clear_first_ = true;
   bells_ = 0;
   // In the terminal's own colours again, the cursor has its own colour.
   if (cursor_made_light_) bytes += black_cursor;
   cursor_made_light_ = false;
   // Attributes and scroll region were reset with the request; the cursor
   // stays after the text, where the shell goes on.
-  set_give_back(rules_.hides_cursor ? "\x1b[0m\x1b[?25h" : "\x1b[0m");
+  set_give_back(rules_.strings.reset_attributes() + (rules_.strings.hides_cursor() ? rules_.strings.show_cursor : ""));
   if (!bytes.empty()) terminal_.write(bytes);
 }
 
@@ -137,6 +141,11 @@ void TerminalScreen::flush() {
   }
   asking_for_size_ = false;  // the model shows the ending, if there is one
   rules_.rows = std::min(size_->rows, screen_rows);
+  rules_.ends_at_terminals_corner = size_->rows == rules_.rows && size_->columns == screen_columns;
+  // What the terminal showed beyond the cells drawn is still the clerk's
+  // screen: a larger one is cleared whole before it is first drawn on.
+  const bool clear_first = clear_first_ && (size_->rows > rules_.rows || size_->columns > screen_columns);
+  clear_first_ = false;
   ScreenImage uncolored;
   if (own_colors_) {
     // Every cell in the one colour the terminal is taken to have already,
@@ -154,7 +163,7 @@ void TerminalScreen::flush() {
   cursor_made_light_ = rules_.light_cursor;
   bytes +=
       render_update(view_, Frame{own_colors_ ? uncolored : model_.cells(), model_.cursor(), model_.cursor_visible()},
-                    model_.scroll_count() - drawn_scrolls_, codec_, rules_);
+                    model_.scroll_count() - drawn_scrolls_, codec_, rules_, clear_first);
   drawn_scrolls_ = model_.scroll_count();
   bytes.append(static_cast<std::size_t>(bells_), '\a');
   bells_ = 0;

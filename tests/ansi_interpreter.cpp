@@ -46,6 +46,10 @@ void AnsiInterpreter::apply(std::string_view bytes) {
         cursor_.column = 0;
         pending_wrap_ = false;
         break;
+      case '\b':
+        cursor_.column = std::max(cursor_.column - 1, 0);
+        pending_wrap_ = false;
+        break;
       case '\n': line_feed(); break;
       case '\a': ++bells_; break;
       default:

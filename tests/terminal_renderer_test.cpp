@@ -242,9 +242,11 @@ TEST(TerminalRenderer, EightColoursChangeNoMoreThanTheyMust) {
 
 // What the terminal lacks is not sent: hiding the cursor, the scroll region.
 TEST(TerminalRenderer, NothingTheTerminalLacksIsSent) {
-  const DrawingRules lacking{.scroll_region = false, .hides_cursor = false};
-  EXPECT_EQ(give_back_sequence(Position{3, 5}, lacking), "\x1b[0m\x1b[4;6H");
-  EXPECT_EQ(give_back_sequence(Position{3, 5}), "\x1b[0m\x1b[r\x1b[4;6H\x1b[?25h");
+  DrawingRules lacking;
+  lacking.strings.ansi_scroll_region = false;
+  lacking.strings.hide_cursor = lacking.strings.show_cursor = "";
+  EXPECT_EQ(give_back_sequence(Position{3, 5}, lacking), "\x1b[m\x1b[4;6H");
+  EXPECT_EQ(give_back_sequence(Position{3, 5}), "\x1b[m\x1b[r\x1b[4;6H\x1b[?25h");
   ScreenModel model;
   model.clear();
   model.print_text("typed");

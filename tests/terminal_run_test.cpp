@@ -305,7 +305,7 @@ TEST(TerminalRun, WithoutColoursNoColourSequenceIsSent) {
   for (auto it = std::sregex_iterator(run.terminal_bytes.begin(), run.terminal_bytes.end(), color_sequence);
        it != std::sregex_iterator(); ++it)
     sent.push_back(it->str());
-  EXPECT_EQ(sent, std::vector<std::string>{"\x1b[0m"});
+  EXPECT_EQ(sent, std::vector<std::string>{"\x1b[m"});
   const Cp437Codec codec("UTF-8");
   AnsiInterpreter terminal(codec);
   terminal.apply(run.terminal_bytes);

@@ -1,0 +1,153 @@
+#include "terminal/control_strings.h"
+
+#include <cstring>
+
+namespace qrv {
+
+namespace {
+
+const std::string csi = "\x1b[";
+
+// CSI with a count, which ECMA-48 lets go unsaid when it is 1.
+std::string counted(int count, char final) { return count == 1 ? csi + final : csi + std::to_string(count) + final; }
+
+// The cheapest of the entry's one-step string repeated and ECMA-48's
+// parameter form, where the entry has them.
+std::optional<std::string> move(int count, const std::string& one_step, bool ansi, char final) {
+  std::optional<std::string> best;
+  if (!one_step.empty() && one_step.size() * static_cast<std::size_t>(count) <= 16) {
+    best.emplace();
+    for (int step = 0; step < count; ++step) *best += one_step;
+  }
+  if (ansi) {
+    std::string parameter = counted(count, final);
+    if (!best || parameter.size() < best->size()) best = std::move(parameter);
+  }
+  return best;
+}
+
+void put_number(std::string& bytes, std::uint32_t number) {
+  bytes.append(reinterpret_cast<const char*>(&number), sizeof number);
+}
+
+// Reads the serialization back, refusing anything short or left over.
+class Reader {
+ public:
+  explicit Reader(std::string_view bytes) : bytes_(bytes) {}
+  bool number(std::uint32_t& number) {
+    if (bytes_.size() < sizeof number) return ok_ = false;
+    std::memcpy(&number, bytes_.data(), sizeof number);
+    bytes_.remove_prefix(sizeof number);
+    return true;
+  }
+  void text(std::string& text) {
+    std::uint32_t length = 0;
+    if (!number(length) || bytes_.size() < length) {
+      ok_ = false;
+      return;
+    }
+    text.assign(bytes_.substr(0, length));
+    bytes_.remove_prefix(length);
+  }
+  bool whole() const { return ok_ && bytes_.empty(); }
+
+ private:
+  std::string_view bytes_;
+  bool ok_ = true;
+};
+
+}  // namespace
+
+ControlStrings ControlStrings::ansi() {
+  ControlStrings strings;
+  strings.home = csi + "H";
+  strings.carriage_return = "\r";
+  strings.right_one = csi + "C";
+  strings.left_one = "\b";
+  strings.up_one = csi + "A";
+  strings.clear_screen = csi + "H" + csi + "2J";
+  strings.hide_cursor = csi + "?25l";
+  strings.show_cursor = csi + "?25h";
+  strings.scroll_forward = "\n";
+  strings.attributes_off = "\x1b(B" + csi + "m";
+  strings.bold = csi + "1m";
+  strings.blink = csi + "5m";
+  for (int color = 0; color < 16; ++color)
+    strings.foreground[static_cast<std::size_t>(color)] =
+        csi + std::to_string(color < 8 ? 30 + color : 82 + color) + "m";
+  strings.black_background = csi + "40m";
+  strings.ansi_cursor_address = strings.ansi_moves = strings.ansi_clear = strings.ansi_scroll_region =
+      strings.ansi_attributes = true;
+  return strings;
+}
+
+std::string ControlStrings::cursor_address(Position to) const {
+  if (ansi_cursor_address) {
+    // CUP's row and column are 1 where left out.
+    if (to.row == 0 && to.column == 0) return csi + "H";
+    if (to.column == 0) return csi + std::to_string(to.row + 1) + "H";
+    return csi + std::to_string(to.row + 1) + ";" + std::to_string(to.column + 1) + "H";
+  }
+  const auto cell = static_cast<std::size_t>(to.row * screen_columns + to.column);
+  if (cell >= cursor_address_ends.size()) return {};
+  const std::size_t start = cell == 0 ? 0 : cursor_address_ends[cell - 1];
+  return cursor_addresses.substr(start, cursor_address_ends[cell] - start);
+}
+
+std::optional<std::string> ControlStrings::right(int count) const { return move(count, right_one, ansi_moves, 'C'); }
+std::optional<std::string> ControlStrings::left(int count) const { return move(count, left_one, ansi_moves, 'D'); }
+std::optional<std::string> ControlStrings::up(int count) const { return move(count, up_one, ansi_moves, 'A'); }
+
+std::optional<std::string> ControlStrings::down(int count) const {
+  // cud1 is a line feed on most entries, which the line's output turns into
+  // a new line: only ECMA-48's CUD keeps the column.
+  if (!ansi_moves) return std::nullopt;
+  return counted(count, 'B');
+}
+
+std::string ControlStrings::reset_attributes() const { return ansi_attributes ? csi + "m" : attributes_off; }
+
+std::string ControlStrings::scroll_region_of_rows() const { return csi + "1;" + std::to_string(scrolling_rows) + "r"; }
+
+std::string ControlStrings::whole_screen_region() const { return csi + "r"; }
+
+std::string ControlStrings::serialized() const {
+  std::string bytes;
+  const std::uint32_t flags = (ansi_cursor_address ? 1 : 0) | (ansi_moves ? 2 : 0) | (ansi_clear ? 4 : 0) |
+                              (ansi_scroll_region ? 8 : 0) | (ansi_attributes ? 16 : 0);
+  put_number(bytes, flags);
+  each_string(*this, [&bytes](const std::string& text) {
+    put_number(bytes, static_cast<std::uint32_t>(text.size()));
+    bytes += text;
+  });
+  put_number(bytes, static_cast<std::uint32_t>(cursor_address_ends.size()));
+  for (const std::uint16_t end : cursor_address_ends) put_number(bytes, end);
+  return bytes;
+}
+
+std::optional<ControlStrings> ControlStrings::parse(std::string_view bytes) {
+  ControlStrings strings;
+  Reader reader(bytes);
+  std::uint32_t flags = 0;
+  reader.number(flags);
+  strings.ansi_cursor_address = (flags & 1) != 0;
+  strings.ansi_moves = (flags & 2) != 0;
+  strings.ansi_clear = (flags & 4) != 0;
+  strings.ansi_scroll_region = (flags & 8) != 0;
+  strings.ansi_attributes = (flags & 16) != 0;
+  each_string(strings, [&reader](std::string& text) { reader.text(text); });
+  std::uint32_t ends = 0;
+  if (reader.number(ends) && ends == static_cast<std::uint32_t>(screen_rows * screen_columns)) {
+    strings.cursor_address_ends.resize(ends);
+    for (std::uint16_t& end : strings.cursor_address_ends) {
+      std::uint32_t value = 0;
+      reader.number(value);
+      if (value > strings.cursor_addresses.size()) return std::nullopt;
+      end = static_cast<std::uint16_t>(value);
+    }
+  } else if (ends != 0) return std::nullopt;
+  if (!reader.whole()) return std::nullopt;
+  return strings;
+}
+
+}  // namespace qrv

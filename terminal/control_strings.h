@@ -1,0 +1,86 @@
+// The control strings of the terminal's own entry that the screens are
+// drawn with, each as it is sent: parameters filled in, padding as the
+// line's speed needs. Where an entry's strings are ECMA-48's, as on every
+// ANSI terminal, that standard's shorter forms of them are sent instead:
+// CUP's default row and column, several attributes in one SGR.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "terminal/screen_model.h"
+
+namespace qrv {
+
+struct ControlStrings {
+  // Each is empty where the entry lacks it.
+  std::string home;             // home
+  std::string carriage_return;  // cr
+  std::string right_one;        // cuf1
+  std::string left_one;         // cub1
+  std::string up_one;           // cuu1
+  std::string clear_screen;     // clear: the cursor goes home with it
+  std::string hide_cursor;      // civis
+  std::string show_cursor;      // cnorm
+  std::string scroll_forward;   // ind, at the scroll region's last row
+  std::string attributes_off;   // sgr0
+  std::string bold;             // bold
+  std::string blink;            // blink
+  // setaf for the eight ANSI colours, then the eight bright ones where the
+  // entry has sixteen; setab for black.
+  std::array<std::string, 16> foreground;
+  std::string black_background;
+
+  // ECMA-48's forms of the entry's strings.
+  bool ansi_cursor_address = false;  // cup is CSI row;column H
+  bool ansi_moves = false;           // cuf, cub, cuu and cud are CSI n C, D, A and B
+  bool ansi_clear = false;           // clear is CSI H with ED: CSI 2 J clears alone
+  bool ansi_scroll_region = false;   // csr is CSI top;bottom r
+  bool ansi_attributes = false;      // sgr0, bold, blink, setaf and setab are SGR's
+  // cup for each cell of rows 0-24, row by row, where it is not ECMA-48's.
+  std::string cursor_addresses;
+  std::vector<std::uint16_t> cursor_address_ends;
+
+  // What an xterm's entry gives.
+  static ControlStrings ansi();
+
+  bool addresses_cursor() const { return ansi_cursor_address || !cursor_address_ends.empty(); }
+  bool hides_cursor() const { return !hide_cursor.empty() && !show_cursor.empty(); }
+  bool scroll_region() const { return ansi_scroll_region && !scroll_forward.empty(); }
+  bool has_colors() const { return !foreground[7].empty() && !black_background.empty(); }
+  bool has_sixteen_colors() const { return has_colors() && !foreground[15].empty(); }
+
+  // The cursor to `to`, by cup.
+  std::string cursor_address(Position to) const;
+  // The cursor `count` cells along one way, by the entry's one-step or
+  // parameter string; nullopt where the entry has neither.
+  std::optional<std::string> right(int count) const;
+  std::optional<std::string> left(int count) const;
+  std::optional<std::string> up(int count) const;
+  std::optional<std::string> down(int count) const;
+  // Every attribute off.
+  std::string reset_attributes() const;
+  // The scroll region set to rows 0-23, and back to the whole screen.
+  std::string scroll_region_of_rows() const;
+  std::string whole_screen_region() const;
+
+  // For the pipe the entry's reader answers on.
+  std::string serialized() const;
+  static std::optional<ControlStrings> parse(std::string_view bytes);
+
+  // Each string member in one order, for the serialization.
+  template <typename Self, typename Visit>
+  static void each_string(Self& self, Visit visit) {
+    for (auto* text : {&self.home, &self.carriage_return, &self.right_one, &self.left_one, &self.up_one,
+                       &self.clear_screen, &self.hide_cursor, &self.show_cursor, &self.scroll_forward,
+                       &self.attributes_off, &self.bold, &self.blink, &self.black_background, &self.cursor_addresses})
+      visit(*text);
+    for (auto& text : self.foreground) visit(text);
+  }
+};
+
+}  // namespace qrv

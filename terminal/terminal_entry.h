@@ -1,0 +1,35 @@
+// What the terminal can do, from its terminfo entry: whether the screens
+// can be drawn in place, the strings they are drawn with, and what its keys
+// send. The drawing itself stays the renderer's.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "terminal/control_strings.h"
+
+namespace qrv {
+
+struct TerminalDescription {
+  // The strings the screens are drawn with. Without a way to put the cursor
+  // anywhere (cup) they go out as plain text, as to a file.
+  ControlStrings strings;
+  // Erases fill with the current background colour (bce).
+  bool erases_in_color = false;
+  // Writing the bottom right cell scrolls the terminal (am without xenl).
+  bool scrolls_at_last_cell = false;
+  // No key of the terminal sends ESC [ P, which is what the Linux console
+  // sends for Ctrl-Break: it can be taken as the break key.
+  bool csi_p_is_break = false;
+
+  std::string serialized() const;
+  static std::optional<TerminalDescription> parse(std::string_view bytes);
+};
+
+// The entry for `term` read here and now, its padding for the speed of the
+// terminal on `line` (a descriptor; -1: none). An unknown terminal, or one
+// without libtinfo, is one that can do none of it.
+TerminalDescription read_terminal_description(const char* term, int line = -1);
+
+}  // namespace qrv

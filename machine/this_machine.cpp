@@ -105,15 +105,9 @@ int run_on_this_machine(void (*workflow)()) {
   const bool colors_wanted = no_color == nullptr || *no_color == '\0';
   // Without colours, the intensity as bold where the terminal has it.
   const ControlStrings& strings = description.strings;
-  const bool colors = colors_wanted && (strings.has_colors() || !strings.bold.empty());
-  const Palette palette = !strings.has_colors()          ? Palette::monochrome
-                          : strings.has_sixteen_colors() ? Palette::sixteen
-                                                         : Palette::eight;
-  const DrawingRules drawing{.erase_in_color = description.erases_in_color,
-                             .light_cursor = cursor_lost_on_black(std::getenv("TERM"), std::getenv("COLORFGBG")),
-                             .palette = palette,
-                             .strings = strings,
-                             .scrolls_at_last_cell = description.scrolls_at_last_cell};
+  const bool colors = colors_wanted && strings.shows_intensity();
+  DrawingRules drawing = drawing_rules(description);
+  drawing.light_cursor = cursor_lost_on_black(std::getenv("TERM"), std::getenv("COLORFGBG"));
   Screen& screen = screen_is_terminal && strings.addresses_cursor()
                        ? static_cast<Screen&>(terminal_screen.emplace(*terminal, codec, drawing, colors))
                        : stream_screen.emplace(standard_output, codec, screen_is_terminal);

@@ -53,6 +53,8 @@ struct ControlStrings {
   bool scroll_region() const { return ansi_scroll_region && !scroll_forward.empty(); }
   bool has_colors() const { return !foreground[7].empty() && !black_background.empty(); }
   bool has_sixteen_colors() const { return has_colors() && !foreground[15].empty(); }
+  // Colours, or at least bold for the intensity.
+  bool shows_intensity() const { return has_colors() || !bold.empty(); }
 
   // The cursor to `to`, by cup.
   std::string cursor_address(Position to) const;

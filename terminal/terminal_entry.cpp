@@ -99,6 +99,16 @@ TerminalDescription read_terminal_description(const char* term, int line) {
   return description;
 }
 
+DrawingRules drawing_rules(const TerminalDescription& description) {
+  const ControlStrings& strings = description.strings;
+  return DrawingRules{.erase_in_color = description.erases_in_color,
+                      .palette = !strings.has_colors()          ? Palette::monochrome
+                                 : strings.has_sixteen_colors() ? Palette::sixteen
+                                                                : Palette::eight,
+                      .strings = strings,
+                      .scrolls_at_last_cell = description.scrolls_at_last_cell};
+}
+
 std::string TerminalDescription::serialized() const {
   const std::array<char, 3> flags{erases_in_color, scrolls_at_last_cell, csi_p_is_break};
   return std::string(flags.data(), flags.size()) + strings.serialized();

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "terminal/control_strings.h"
+#include "terminal/terminal_renderer.h"
 
 namespace qrv {
 
@@ -26,6 +27,10 @@ struct TerminalDescription {
   std::string serialized() const;
   static std::optional<TerminalDescription> parse(std::string_view bytes);
 };
+
+// How the screens are drawn on the terminal: the strings, the palette its
+// colours allow, how it erases and wraps.
+DrawingRules drawing_rules(const TerminalDescription& description);
 
 // The entry for `term` read here and now, its padding for the speed of the
 // terminal on `line` (a descriptor; -1: none). An unknown terminal, or one

@@ -138,13 +138,10 @@ class UpdateWriter {
     const Palette palette = rules_->palette;
     if (!view_.color || blinks(*view_.color) != blinks(color)) return color_sequence(color, palette, rules_->strings);
     const int from = *view_.color;
-    if (palette == Palette::sixteen) {
-      // The Linux console keeps the intensity of 90-97 through 30-37: from a
-      // bright colour to a normal one, the intensity is reset with it.
-      const bool dims = is_bright(from) && !is_bright(color);
-      return csi + (dims ? "22;" : "") + std::to_string(sgr_foreground(color, palette)) + "m";
-    }
-    if (in_bold(from, palette) && !in_bold(color, palette)) return color_sequence(color, palette, rules_->strings);
+    // From a bright colour to a normal one everything is set anew: the Linux
+    // console keeps the intensity of 90-97 through 30-37, and bold ends
+    // only with every attribute.
+    if (is_bright(from) && !is_bright(color)) return color_sequence(color, palette, rules_->strings);
     // The same intensity, or brighter: the colour, with bold if it comes.
     const bool brightens = in_bold(color, palette) && !in_bold(from, palette);
     if (palette == Palette::monochrome) return brightens ? csi + "1m" : "";

@@ -4,9 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <random>
 
+#include "terminal/terminal_entry.h"
 #include "tests/ansi_interpreter.h"
+#include "tests/terminfo_terminal.h"
 
 namespace qrv::testing {
 namespace {
@@ -60,9 +64,9 @@ class RoundTrip {
   std::uint64_t drawn_scrolls_ = 0;
 };
 
-class EachTerminal : public ::testing::TestWithParam<TerminalKind> {};
-
-TEST_P(EachTerminal, RandomScreensSurviveTheRoundTrip) {
+// Random screens of every kind the model holds (edits, colours, text,
+// lines, endings, clears), drawn and checked every third step or so.
+void play_random_screens(ScreenModel& model, const std::function<void(const std::string&)>& draw_and_check) {
   std::mt19937 random(20261224);
   const auto pick = [&random](int limit) { return static_cast<int>(random() % static_cast<unsigned>(limit)); };
   const auto some_text = [&]() {
@@ -73,8 +77,7 @@ TEST_P(EachTerminal, RandomScreensSurviveTheRoundTrip) {
     }
     return text;
   };
-  RoundTrip trip(GetParam());
-  trip.model.clear();
+  model.clear();
   std::string value;
   bool editing = false;
   for (int step = 0; step < 3000; ++step) {
@@ -82,36 +85,42 @@ TEST_P(EachTerminal, RandomScreensSurviveTheRoundTrip) {
       case 0:
       case 1: {  // edit (or start editing)
         if (!editing) {
-          trip.model.begin_edit();
+          model.begin_edit();
           editing = true;
           value.clear();
         }
         value = some_text().substr(0, 255);
-        trip.model.show_edit(value, static_cast<std::size_t>(pick(static_cast<int>(value.size()) + 1)));
+        model.show_edit(value, static_cast<std::size_t>(pick(static_cast<int>(value.size()) + 1)));
         break;
       }
       case 2:
         if (editing) {
-          trip.model.end_edit(value, value.size());
+          model.end_edit(value, value.size());
           editing = false;
         } else {
-          trip.model.clear();
+          model.clear();
         }
         break;
-      case 3: trip.model.set_color(pick(32)); break;
+      case 3: model.set_color(pick(32)); break;
       case 4:
-      case 5: trip.model.print_text(some_text()); break;
+      case 5: model.print_text(some_text()); break;
       case 6:
-      case 7: trip.model.print_line(some_text()); break;
-      default: trip.model.write_ending("\r\n*Break*"); break;
+      case 7: model.print_line(some_text()); break;
+      default: model.write_ending("\r\n*Break*"); break;
     }
-    if (pick(3) == 0) {
-      trip.draw();
-      trip.expect_same("step " + std::to_string(step));
-    }
+    if (pick(3) == 0) draw_and_check("step " + std::to_string(step));
   }
-  trip.draw();
-  trip.expect_same("end");
+  draw_and_check("end");
+}
+
+class EachTerminal : public ::testing::TestWithParam<TerminalKind> {};
+
+TEST_P(EachTerminal, RandomScreensSurviveTheRoundTrip) {
+  RoundTrip trip(GetParam());
+  play_random_screens(trip.model, [&trip](const std::string& context) {
+    trip.draw();
+    trip.expect_same(context);
+  });
 }
 
 // clang-format off
@@ -119,6 +128,37 @@ INSTANTIATE_TEST_SUITE_P(Terminals, EachTerminal,
                          ::testing::Values(xterm_like, linux_console, without_erase_in_color, rows_24),
                          [](const auto& test_case) { return std::string(test_case.param.name); });
 // clang-format on
+
+// Each terminal drawn with its own entry's strings, 24 rows as its entry
+// has them, and read back by a terminal that knows only those strings.
+class EachEntry : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(EachEntry, RandomScreensSurviveTheRoundTripInTheEntrysOwnStrings) {
+  const int rows = 24;
+  TerminfoTerminal terminal(GetParam(), codec, rows);
+  ASSERT_TRUE(terminal.usable()) << "no entry for " << GetParam();
+  DrawingRules drawing = drawing_rules(read_terminal_description(GetParam()));
+  drawing.rows = rows;
+  drawing.ends_at_terminals_corner = true;
+  ScreenModel model;
+  TerminalView view = TerminalView::unknown();
+  std::uint64_t drawn_scrolls = 0;
+  play_random_screens(model, [&](const std::string& context) {
+    if (::testing::Test::HasFailure()) return;
+    terminal.apply(render_update(view, Frame{model.cells(), model.cursor(), model.cursor_visible()},
+                                 model.scroll_count() - drawn_scrolls, codec, drawing));
+    drawn_scrolls = model.scroll_count();
+    ASSERT_TRUE(terminal.unexpected().empty()) << context << ": " << terminal.unexpected().front();
+    const std::string difference = terminal.difference(model.cells(), rows);
+    ASSERT_TRUE(difference.empty()) << context << ": " << difference;
+    if (model.cursor_visible()) {
+      ASSERT_EQ(terminal.cursor(), model.cursor()) << context;
+    }
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(Entries, EachEntry, ::testing::ValuesIn(terminals_of_docks),
+                         [](const auto& test_case) { return entry_test_name(test_case.param); });
 
 TEST(TerminalRenderer, ABrightColourThenANormalOneResetsTheIntensity) {
   RoundTrip trip(linux_console);

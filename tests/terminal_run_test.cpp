@@ -17,12 +17,14 @@
 #include "run/run_console.h"
 #include "terminal/cursor_color.h"
 #include "terminal/terminal.h"
+#include "terminal/terminal_entry.h"
 #include "terminal/terminal_keyboard.h"
 #include "terminal/terminal_screen.h"
 #include "tests/ansi_interpreter.h"
 #include "tests/noting_printer.h"
 #include "tests/poll_wait.h"
 #include "tests/run_harness.h"
+#include "tests/terminfo_terminal.h"
 #include "workflow/workflow.h"
 
 namespace qrv::testing {
@@ -313,6 +315,31 @@ TEST(TerminalRun, WithoutColoursNoColourSequenceIsSent) {
     for (int column = 0; column < screen_columns; ++column)
       EXPECT_EQ(terminal.cells()[row][column].glyph, run.final_screen.at(row, column).glyph) << row << "," << column;
 }
+
+// A whole session on each terminal, drawn with its own entry's strings: a
+// terminal that knows only those strings shows the model's last screen.
+class EachEntryRun : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(EachEntryRun, ShowsTheScreensInTheEntrysOwnStrings) {
+  const TerminalDescription description = read_terminal_description(GetParam());
+  PtySetup setup;
+  setup.keys = report_keys("1", "y") + report_keys("2", "n");
+  setup.key_at_prompt = "x";
+  setup.drawing = drawing_rules(description);
+  setup.colors = description.strings.shows_intensity();
+  const TerminalRun run = play_on_pty(setup);
+  EXPECT_EQ(run.status, 0);
+  const Cp437Codec codec("UTF-8");
+  TerminfoTerminal terminal(GetParam(), codec);
+  terminal.apply(run.terminal_bytes);
+  ASSERT_TRUE(terminal.unexpected().empty()) << terminal.unexpected().front();
+  const std::string difference = terminal.difference(run.final_screen.cells(), screen_rows);
+  EXPECT_TRUE(difference.empty()) << difference;
+  EXPECT_TRUE(terminal.cursor_visible());
+}
+
+INSTANTIATE_TEST_SUITE_P(Entries, EachEntryRun, ::testing::ValuesIn(terminals_of_docks),
+                         [](const auto& test_case) { return entry_test_name(test_case.param); });
 
 // Where the terminal would hide its cursor on the black screen, the cursor
 // is made light before anything is drawn and black again at the end; in the

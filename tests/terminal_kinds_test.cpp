@@ -112,6 +112,40 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& test_case) { return std::string(test_case.param.name); });
 // clang-format on
 
+// A window larger than the screens, in tmux and in GNU screen with the
+// TERM each gives (neither erases in the background colour): nothing of
+// the shell stays beside or below the program's 80 x 25 cells.
+class LargerWindow : public TerminalTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(LargerWindow, KeepsNothingOfTheShell) {
+  const bool in_screen = GetParam();
+  const fs::path sockets = work / "screens";
+  fs::create_directory(sockets);
+  fs::permissions(sockets, fs::perms::owner_all);
+  std::ofstream(work / "screenrc") << "startup_message off\n";
+  // The shell's text fills every row to the last column first.
+  const std::string inside = "cd " + shell_quote(work.string()) +
+                             " && for row in $(seq 42); do printf '%0132d\\n' 0; done && " + shell_quote(program) +
+                             "; echo $? > status; sleep 60";
+  const std::string command = in_screen ? "cd " + shell_quote(work.string()) +
+                                              " && SCREENDIR=" + shell_quote(sockets.string()) +
+                                              " screen -c screenrc sh -c " + shell_quote(inside)
+                                        : inside;
+  TmuxSession tmux(command, 132, 43);
+  ASSERT_TRUE(tmux.wait_for_text(" (Q) Quit"));
+  const auto lines = tmux.pane_lines();
+  ASSERT_GE(lines.size(), 43u);
+  for (std::size_t row = 0; row < lines.size(); ++row)
+    EXPECT_EQ(lines[row].find("000"), std::string::npos) << "row " << row + 1 << ": " << lines[row];
+  tmux.type("q");
+  tmux.press("Enter");
+  ASSERT_TRUE(tmux.wait_for([this](const auto&) { return fs::exists(work / "status"); }));
+  EXPECT_EQ(file("status"), "0\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Multiplexers, LargerWindow, ::testing::Values(false, true),
+                         [](const auto& test_case) { return test_case.param ? "gnu_screen" : "tmux"; });
+
 TEST_F(TerminalTest, CtrlBreakOfTheLinuxConsoleIsTheBreakKey) {
   TmuxSession tmux(wrapped("export TERM=linux"));
   open_form(tmux);

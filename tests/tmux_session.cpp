@@ -85,10 +85,12 @@ void TmuxSession::type(const std::string& literal_text) const { tmux("send-keys 
 void TmuxSession::press(const std::string& key_name) const { tmux("send-keys " + key_name); }
 
 std::vector<std::string> TmuxSession::lines() const {
-  auto lines = split_lines(tmux("capture-pane -p"));
+  auto lines = pane_lines();
   lines.resize(screen_rows);
   return lines;
 }
+
+std::vector<std::string> TmuxSession::pane_lines() const { return split_lines(tmux("capture-pane -p")); }
 
 std::vector<std::vector<PaneCell>> TmuxSession::cells() const {
   std::vector<std::vector<PaneCell>> rows;

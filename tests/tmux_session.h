@@ -37,6 +37,7 @@ class TmuxSession {
   void type(const std::string& literal_text) const;
   void press(const std::string& key_name) const;  // Enter, Home, C-c, ...
   std::vector<std::string> lines() const;         // the screen's rows as text
+  std::vector<std::string> pane_lines() const;    // every row of the pane, whatever its size
   std::vector<std::vector<PaneCell>> cells() const;
   PaneState state() const;
   int pane_pid() const;

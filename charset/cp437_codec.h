@@ -24,6 +24,8 @@ class Cp437Codec {
   // PC text to outside bytes; bytes below 0x20 pass unchanged, a character
   // the outside encoding lacks shows as "?".
   std::string to_outside(std::string_view text) const;
+  // One PC character's outside bytes (0x20 and up).
+  std::string_view outside_form(char pc) const { return outside_of_[static_cast<unsigned char>(pc)]; }
   // The PC byte for one outside character, if the PC set has it.
   std::optional<char> to_pc(std::string_view outside_character) const;
   // Outside text to PC text, "?" for what the PC set lacks.

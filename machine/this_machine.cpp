@@ -75,12 +75,6 @@ int run_on_this_machine(void (*workflow)()) {
   // lines where it is redirected.
   const bool keyboard_is_terminal = isatty(STDIN_FILENO) == 1;
   const bool screen_is_terminal = isatty(STDOUT_FILENO) == 1;
-  // The terminal's own description decides how the screens are drawn: in
-  // place where it can place the cursor, else as plain text with the typing
-  // echoed. Its reading starts first and goes on while the rest starts up;
-  // nothing to read when neither side is a terminal.
-  TerminalDescriptionReading description_reading(keyboard_is_terminal || screen_is_terminal ? std::getenv("TERM")
-                                                                                            : nullptr);
   std::setlocale(LC_CTYPE, "");
   // A printer or output pipe that goes away is an error of its write.
   std::signal(SIGPIPE, SIG_IGN);
@@ -91,7 +85,12 @@ int run_on_this_machine(void (*workflow)()) {
   SteadyClock steady_clock;
   InterruptSignals breaks;
 
-  const TerminalDescription description = description_reading.take();
+  // The terminal's own description decides how the screens are drawn: in
+  // place where it can place the cursor, else as plain text with the typing
+  // echoed. Read once the break key is the run's, so that it cuts a wait
+  // short; nothing to read when neither side is a terminal.
+  const TerminalDescription description =
+      read_description_in_time(keyboard_is_terminal || screen_is_terminal ? std::getenv("TERM") : nullptr);
   std::optional<Terminal> terminal;
   if (keyboard_is_terminal || screen_is_terminal)
     terminal.emplace(keyboard_is_terminal ? STDIN_FILENO : -1, screen_is_terminal ? STDOUT_FILENO : -1);

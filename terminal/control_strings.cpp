@@ -1,7 +1,5 @@
 #include "terminal/control_strings.h"
 
-#include <cstring>
-
 namespace qrv {
 
 namespace {
@@ -25,36 +23,6 @@ std::optional<std::string> move(int count, const std::string& one_step, bool ans
   }
   return best;
 }
-
-void put_number(std::string& bytes, std::uint32_t number) {
-  bytes.append(reinterpret_cast<const char*>(&number), sizeof number);
-}
-
-// Reads the serialization back, refusing anything short or left over.
-class Reader {
- public:
-  explicit Reader(std::string_view bytes) : bytes_(bytes) {}
-  bool number(std::uint32_t& number) {
-    if (bytes_.size() < sizeof number) return ok_ = false;
-    std::memcpy(&number, bytes_.data(), sizeof number);
-    bytes_.remove_prefix(sizeof number);
-    return true;
-  }
-  void text(std::string& text) {
-    std::uint32_t length = 0;
-    if (!number(length) || bytes_.size() < length) {
-      ok_ = false;
-      return;
-    }
-    text.assign(bytes_.substr(0, length));
-    bytes_.remove_prefix(length);
-  }
-  bool whole() const { return ok_ && bytes_.empty(); }
-
- private:
-  std::string_view bytes_;
-  bool ok_ = true;
-};
 
 }  // namespace
 
@@ -110,44 +78,5 @@ std::string ControlStrings::reset_attributes() const { return ansi_attributes ? 
 std::string ControlStrings::scroll_region_of_rows() const { return csi + "1;" + std::to_string(scrolling_rows) + "r"; }
 
 std::string ControlStrings::whole_screen_region() const { return csi + "r"; }
-
-std::string ControlStrings::serialized() const {
-  std::string bytes;
-  const std::uint32_t flags = (ansi_cursor_address ? 1 : 0) | (ansi_moves ? 2 : 0) | (ansi_clear ? 4 : 0) |
-                              (ansi_scroll_region ? 8 : 0) | (ansi_attributes ? 16 : 0);
-  put_number(bytes, flags);
-  each_string(*this, [&bytes](const std::string& text) {
-    put_number(bytes, static_cast<std::uint32_t>(text.size()));
-    bytes += text;
-  });
-  put_number(bytes, static_cast<std::uint32_t>(cursor_address_ends.size()));
-  for (const std::uint16_t end : cursor_address_ends) put_number(bytes, end);
-  return bytes;
-}
-
-std::optional<ControlStrings> ControlStrings::parse(std::string_view bytes) {
-  ControlStrings strings;
-  Reader reader(bytes);
-  std::uint32_t flags = 0;
-  reader.number(flags);
-  strings.ansi_cursor_address = (flags & 1) != 0;
-  strings.ansi_moves = (flags & 2) != 0;
-  strings.ansi_clear = (flags & 4) != 0;
-  strings.ansi_scroll_region = (flags & 8) != 0;
-  strings.ansi_attributes = (flags & 16) != 0;
-  each_string(strings, [&reader](std::string& text) { reader.text(text); });
-  std::uint32_t ends = 0;
-  if (reader.number(ends) && ends == static_cast<std::uint32_t>(screen_rows * screen_columns)) {
-    strings.cursor_address_ends.resize(ends);
-    for (std::uint16_t& end : strings.cursor_address_ends) {
-      std::uint32_t value = 0;
-      reader.number(value);
-      if (value > strings.cursor_addresses.size()) return std::nullopt;
-      end = static_cast<std::uint16_t>(value);
-    }
-  } else if (ends != 0) return std::nullopt;
-  if (!reader.whole()) return std::nullopt;
-  return strings;
-}
 
 }  // namespace qrv

@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "terminal/screen_model.h"
@@ -69,20 +68,6 @@ struct ControlStrings {
   // The scroll region set to rows 0-23, and back to the whole screen.
   std::string scroll_region_of_rows() const;
   std::string whole_screen_region() const;
-
-  // For the pipe the entry's reader answers on.
-  std::string serialized() const;
-  static std::optional<ControlStrings> parse(std::string_view bytes);
-
-  // Each string member in one order, for the serialization.
-  template <typename Self, typename Visit>
-  static void each_string(Self& self, Visit visit) {
-    for (auto* text : {&self.home, &self.carriage_return, &self.right_one, &self.left_one, &self.up_one,
-                       &self.clear_screen, &self.hide_cursor, &self.show_cursor, &self.scroll_forward,
-                       &self.attributes_off, &self.bold, &self.blink, &self.black_background, &self.cursor_addresses})
-      visit(*text);
-    for (auto& text : self.foreground) visit(text);
-  }
 };
 
 }  // namespace qrv

@@ -1,6 +1,5 @@
 #include "terminal/terminal_entry.h"
 
-#include <array>
 #include <cstdint>
 
 #include "terminal/terminfo.h"
@@ -107,23 +106,6 @@ DrawingRules drawing_rules(const TerminalDescription& description) {
                                                                 : Palette::eight,
                       .strings = strings,
                       .scrolls_at_last_cell = description.scrolls_at_last_cell};
-}
-
-std::string TerminalDescription::serialized() const {
-  const std::array<char, 3> flags{erases_in_color, scrolls_at_last_cell, csi_p_is_break};
-  return std::string(flags.data(), flags.size()) + strings.serialized();
-}
-
-std::optional<TerminalDescription> TerminalDescription::parse(std::string_view bytes) {
-  if (bytes.size() < 3) return std::nullopt;
-  auto strings = ControlStrings::parse(bytes.substr(3));
-  if (!strings) return std::nullopt;
-  TerminalDescription description;
-  description.strings = std::move(*strings);
-  description.erases_in_color = bytes[0] != 0;
-  description.scrolls_at_last_cell = bytes[1] != 0;
-  description.csi_p_is_break = bytes[2] != 0;
-  return description;
 }
 
 }  // namespace qrv

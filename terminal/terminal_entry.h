@@ -3,10 +3,6 @@
 // send. The drawing itself stays the renderer's.
 #pragma once
 
-#include <optional>
-#include <string>
-#include <string_view>
-
 #include "terminal/control_strings.h"
 #include "terminal/terminal_renderer.h"
 
@@ -23,9 +19,6 @@ struct TerminalDescription {
   // No key of the terminal sends ESC [ P, which is what the Linux console
   // sends for Ctrl-Break: it can be taken as the break key.
   bool csi_p_is_break = false;
-
-  std::string serialized() const;
-  static std::optional<TerminalDescription> parse(std::string_view bytes);
 };
 
 // How the screens are drawn on the terminal: the strings, the palette its

@@ -170,10 +170,10 @@ class UpdateWriter {
   }
 
   // A glyph in the terminal's encoding; never a control byte.
-  std::string glyph_bytes(char glyph) const {
+  std::string_view glyph_bytes(char glyph) const {
     const auto byte = static_cast<unsigned char>(glyph);
     if (byte < 0x20 || byte == 0x7F) return "?";
-    return codec_->to_outside(std::string_view(&glyph, 1));
+    return codec_->outside_form(glyph);
   }
 
   // The cells between the cursor and `end` as they are, when writing them

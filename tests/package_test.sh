@@ -45,11 +45,12 @@ page="$scratch/root/usr/share/man/man1/qrv100.1.gz"
 [ -x "$program" ] && [ -f "$page" ]
 zcat "$page" | grep -q '^\.BR cups ,' || { echo "the manual does not name the printer cups"; exit 1; }
 # Every library it maps at its start is a page count in each dock's
-# session: beside the dynamic loader it needs libc alone (libtinfo,
-# libasound and libcups are loaded when they are needed).
+# session: beside the dynamic loader it needs libtinfo, which draws the
+# first screen, and libc (libasound and libcups are loaded when they are
+# needed).
 needed=$(objdump -p "$program" | awk '$1 == "NEEDED" && $2 !~ /^ld-linux/ { print $2 }' | tr '\n' ' ')
 echo "needs: $needed"
-[ "$needed" = "libc.so.6 " ] || { echo "needs more than libc"; exit 1; }
+[ "$needed" = "libtinfo.so.6 libc.so.6 " ] || { echo "needs more than libtinfo and libc"; exit 1; }
 warnings=$(man --warnings -l "$page" 2>&1 >/dev/null)
 [ -z "$warnings" ] || { echo "$warnings"; exit 1; }
 

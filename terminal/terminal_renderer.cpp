@@ -203,6 +203,14 @@ TerminalView TerminalView::unknown() {
   return view;
 }
 
+bool TerminalView::nothing_known() const {
+  if (cursor) return false;
+  for (const auto& row : cells)
+    for (const Cell& cell : row)
+      if (cell.glyph != '\0') return false;
+  return true;
+}
+
 std::string color_sequence(int color, Palette palette, const ControlStrings& strings) {
   if (strings.ansi_attributes) {
     std::string sequence = csi + "0";
@@ -220,7 +228,7 @@ std::string color_sequence(int color, Palette palette, const ControlStrings& str
 }
 
 std::string render_update(TerminalView& view, const Frame& wanted, std::uint64_t scrolls, const Cp437Codec& codec,
-                          const DrawingRules& rules, bool clear_first) {
+                          const DrawingRules& rules) {
   const int blank_color = wanted.cells[screen_rows - 1][0].color;
   const auto finish = [&](UpdateWriter& writer) {
     writer.draw_changes(wanted.cells);
@@ -236,7 +244,7 @@ std::string render_update(TerminalView& view, const Frame& wanted, std::uint64_t
   };
 
   UpdateWriter best = start();
-  if (clear_first && rules.strings.clear_screen.empty()) clear_first = false;
+  const bool clear_first = view.nothing_known() && !rules.strings.clear_screen.empty();
   if (clear_first) best.clear(blank_color);
   else if (rules.strings.scroll_region() && scrolls > 0 && scrolls < static_cast<std::uint64_t>(scrolling_rows))
     best.scroll(scrolls, blank_color);

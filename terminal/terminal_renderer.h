@@ -24,6 +24,7 @@ struct TerminalView {
 
   // A terminal the program has not drawn on yet.
   static TerminalView unknown();
+  bool nothing_known() const;
 };
 
 struct Frame {
@@ -63,10 +64,10 @@ struct DrawingRules {
 // Bytes that take the terminal from `view` to `wanted`, given that the
 // model scrolled rows 1-24 up `scrolls` times since `view` was drawn;
 // `view` becomes what the terminal then shows.
-// With `clear_first`, the terminal is cleared before anything is drawn:
-// what it showed beyond the 80 x 25 cells goes with it.
+// A terminal of which nothing is known is cleared whole first: what it
+// showed goes, beyond the 80 x 25 cells too.
 std::string render_update(TerminalView& view, const Frame& wanted, std::uint64_t scrolls, const Cp437Codec& codec,
-                          const DrawingRules& rules = {}, bool clear_first = false);
+                          const DrawingRules& rules = {});
 
 // Attributes and scroll region reset, the cursor visible at `position`: the
 // terminal ready for the shell (only what `rules` says it has).

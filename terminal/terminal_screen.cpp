@@ -93,7 +93,6 @@ void TerminalScreen::write_ending(const Text& text) {
 void TerminalScreen::take_redraw_request() {
   if (!terminal_.take_redraw_request()) return;
   view_ = TerminalView::unknown();
-  clear_first_ = true;
   cursor_made_light_ = false;  // a stop gave the terminal back
   dirty_ = true;
   size_.reset();
@@ -121,7 +120,6 @@ void TerminalScreen::ask_for_size() {
   asking_for_size_ = true;
   terminal_.note_screen_hidden();  // the keys typed meanwhile are the keyboard's to sort out
   view_ = TerminalView::unknown();
-  clear_first_ = true;
   bells_ = 0;
   // In the terminal's own colours again, the cursor has its own colour.
   if (cursor_made_light_) bytes += black_cursor;
@@ -142,10 +140,6 @@ void TerminalScreen::flush() {
   asking_for_size_ = false;  // the model shows the ending, if there is one
   rules_.rows = std::min(size_->rows, screen_rows);
   rules_.ends_at_terminals_corner = size_->rows == rules_.rows && size_->columns == screen_columns;
-  // What the terminal showed beyond the cells drawn is still the clerk's
-  // screen: a larger one is cleared whole before it is first drawn on.
-  const bool clear_first = clear_first_ && (size_->rows > rules_.rows || size_->columns > screen_columns);
-  clear_first_ = false;
   ScreenImage uncolored;
   if (own_colors_) {
     // Every cell in the one colour the terminal is taken to have already,
@@ -163,7 +157,7 @@ void TerminalScreen::flush() {
   cursor_made_light_ = rules_.light_cursor;
   bytes +=
       render_update(view_, Frame{own_colors_ ? uncolored : model_.cells(), model_.cursor(), model_.cursor_visible()},
-                    model_.scroll_count() - drawn_scrolls_, codec_, rules_, clear_first);
+                    model_.scroll_count() - drawn_scrolls_, codec_, rules_);
   drawn_scrolls_ = model_.scroll_count();
   bytes.append(static_cast<std::size_t>(bells_), '\a');
   bells_ = 0;

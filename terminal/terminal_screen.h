@@ -60,7 +60,6 @@ class TerminalScreen final : public Screen {
   bool own_colors_;
   ScreenModel model_;
   TerminalView view_ = TerminalView::unknown();
-  bool clear_first_ = true;  // what the terminal shows is not known yet
   std::uint64_t drawn_scrolls_ = 0;
   bool dirty_ = false;
   int bells_ = 0;

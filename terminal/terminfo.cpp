@@ -50,10 +50,13 @@ const char* Terminfo::string(const char* name) const {
 }
 
 bool Terminfo::some_key_sends(const char* bytes) const {
-  for (int index = 0; strnames[index] != nullptr; ++index) {
+  // The entry's own table, name by name: asking for each key by its name
+  // costs more than the rest of the reading.
+  const TERMTYPE& entry = *reinterpret_cast<const TERMTYPE*>(cur_term);
+  for (int index = 0; index < STRCOUNT && strnames[index] != nullptr; ++index) {
     if (strnames[index][0] != 'k') continue;
-    const char* sent = string(strnames[index]);
-    if (sent != nullptr && std::strcmp(sent, bytes) == 0) return true;
+    const char* sent = entry.Strings[index];
+    if (sent != nullptr && sent != reinterpret_cast<char*>(-1) && std::strcmp(sent, bytes) == 0) return true;
   }
   return false;
 }

@@ -16,6 +16,7 @@ import os
 import re
 import select
 import struct
+import statistics
 import subprocess
 import sys
 import tempfile
@@ -30,6 +31,7 @@ VALUES = ["Acme Freight Supply", "V-1001", "PO-55821", "R-7730", "INV-90817",
 KEY_PAUSE = 0.02
 SESSIONS = 5
 SCREEN_SESSIONS = 3
+FIRST_FRAME_ROUNDS = 60
 def screen_size():
     """The screen's columns and rows, as the program has them."""
     source = open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "services", "screen_size.h")).read()
@@ -187,6 +189,31 @@ def terminal_session(program, work, term_name="xterm", env=None):
         **printing,
         "status": term.process.returncode,
     }
+
+
+def first_frame_ms(program, work):
+    """From the start to the first byte on the terminal; then the program is
+    ended."""
+    term = Pty(program, work, "xterm")
+    while not term.read(5.0):
+        pass
+    first = (time.perf_counter() - term.started) * 1000
+    term.process.kill()
+    term.process.wait()
+    os.close(term.master)
+    return first
+
+
+def first_frames(program, peer, work):
+    """The time to the first frame of both programs, started in turn, one
+    round after another: the medians of each, and the median of the rounds'
+    ratios (the machine's load falls on both of a round alike)."""
+    ours, theirs = [], []
+    for _ in range(FIRST_FRAME_ROUNDS):
+        ours.append(first_frame_ms(program, work))
+        theirs.append(first_frame_ms(peer, work))
+    ratios = [mine / peer_ms for mine, peer_ms in zip(ours, theirs)]
+    return statistics.median(ours), statistics.median(theirs), statistics.median(ratios)
 
 
 def piped_reports(program, work, reports):
@@ -358,6 +385,7 @@ def main():
         ours_screen = [terminal_session(program, work, "screen") for _ in range(SCREEN_SESSIONS)]
         theirs_screen = [terminal_session(peer_program, work, "screen") for _ in range(SCREEN_SESSIONS)]
         t_screen, peer_screen = medians(ours_screen), medians(theirs_screen)
+        frames = first_frames(shipped or program, peer_program, work)
         open(printer, "w").close()
         p = piped_reports(program, work, 1000)
         shipped_pss = sorted(menu_pss(shipped, work) for _ in range(SESSIONS))[SESSIONS // 2] if shipped else None
@@ -379,6 +407,11 @@ def main():
     line("resident memory after report 1000 (KiB)", p["rss_last_kib"], "flat: <= first + 64",
          p["rss_last_kib"] <= p["rss_first_kib"] + 64)
     side_by_side(t, peer)
+    ours_first, theirs_first, first_ratio = frames
+    print(f"start to first frame, the build the package ships beside the ncurses program, side by side "
+          f"({FIRST_FRAME_ROUNDS} rounds in turn)")
+    line("medians, qrv100 / ncurses (ms)", f"{ours_first:.2f} / {theirs_first:.2f}", "(reported)", True)
+    line("median of the rounds' ratios", f"{first_ratio:.2f}", "<= 0.9", first_ratio <= 0.9)
     shipped_ok = shipped_build(shipped_pss, shipped_printer, shipped_printing, t, peer) if shipped else True
     without_erase_in_colour(t, peer, t_screen, peer_screen)
     ok = shipped_ok and all(run["status"] == 0 for run in (t, p, peer, t_screen, peer_screen))

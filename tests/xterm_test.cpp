@@ -1,0 +1,76 @@
+// The program in a real xterm: in its VT52 mode (TERM=vt52) and without
+// colours (-cm, TERM=vt220), a whole session drawn in the entry's own
+// strings and read back as xterm shows it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "tests/terminal_fixture.h"
+#include "tests/xterm_session.h"
+
+namespace qrv::testing {
+namespace {
+
+struct XtermCase {
+  const char* name;
+  std::vector<std::string> options;
+  const char* term;
+  bool vt52;
+};
+
+std::string joined(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\n";
+  return text;
+}
+
+bool has_line(const std::vector<std::string>& lines, const std::string& text) {
+  return std::any_of(lines.begin(), lines.end(), [&text](const std::string& line) { return trimmed(line) == text; });
+}
+
+void PrintTo(const XtermCase& xterm_case, std::ostream* out) { *out << xterm_case.name; }
+
+class InXterm : public TerminalTest, public ::testing::WithParamInterface<XtermCase> {};
+
+TEST_P(InXterm, ShowsTheWholeSession) {
+  if (!xterm_available()) GTEST_SKIP() << "needs Xvfb, xterm and xdotool (xvfb, xterm, xdotool)";
+  const XtermCase& xterm_case = GetParam();
+  XtermSession xterm(
+      work, xterm_case.options,
+      "TERM=" + std::string(xterm_case.term) + " " + shell_quote(program) + "; echo $? > status; sleep 60",
+      xterm_case.vt52);
+  ASSERT_TRUE(xterm.wait_for([](const auto& lines) {
+    return lines.size() >= 22 && lines[0] == "Another Fine Product From:    Zentorra" &&
+           lines[19] == " (1) Visible Damage" && lines[21] == " (Q) Quit";
+  })) << "no menu:\n"
+      << joined(xterm.lines());
+  xterm.type("1");
+  xterm.press("Return");
+  ASSERT_TRUE(xterm.wait_for([](const auto& lines) { return has_line(lines, "  Vendor Name           :"); }))
+      << "no form:\n"
+      << joined(xterm.lines());
+  xterm.type("Acmx");
+  xterm.press("BackSpace");
+  xterm.type("e");
+  ASSERT_TRUE(xterm.wait_for([](const auto& lines) { return has_line(lines, "  Vendor Name           :  Acme"); }))
+      << "no typed value:\n"
+      << joined(xterm.lines());
+  for (int field = 1; field <= 15; ++field) xterm.press("Return");
+  ASSERT_TRUE(xterm.wait_for([](const auto& lines) {
+    return has_line(lines, "  Would you like to create another report?");
+  })) << "no question:\n"
+      << joined(xterm.lines());
+  xterm.type("n");
+  xterm.press("Return");
+  ASSERT_TRUE(xterm.wait_for([this](const auto&) { return fs::exists(work / "status"); }));
+  EXPECT_EQ(file("status"), "0\n");
+  EXPECT_NE(read_file(printer).find("     Vendor Name         : Acme\r\n"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, InXterm,
+                         ::testing::Values(XtermCase{"vt52_mode", {}, "vt52", true},
+                                           XtermCase{"without_colour", {"-cm"}, "vt220", false}),
+                         [](const auto& test_case) { return std::string(test_case.param.name); });
+
+}  // namespace
+}  // namespace qrv::testing

@@ -1,0 +1,237 @@
+"""Drives the emulated PC that scripts/try-emulated-pc boots: the break key
+on the PC's console and on its serial line, at the menu, in a field and at
+the question. Prints a line a case and exits with the number that failed.
+
+Usage: emulated_pc_trial.py FOLDER PORT  (the trial's folder, the serial
+line's telnet port)"""
+import os
+import re
+import socket
+import sys
+import threading
+import time
+
+ROOT, PORT = sys.argv[1], int(sys.argv[2])
+SHARE = os.path.join(ROOT, "share")
+GUEST_SHARE = "/mnt/share"
+IAC, BRK = 255, 243
+CASES = ("menu", "field", "question")
+
+
+class Failure(Exception):
+    pass
+
+
+def wait_for(test, limit, what):
+    deadline = time.time() + limit
+    while time.time() < deadline:
+        value = test()
+        if value:
+            return value
+        time.sleep(0.2)
+    raise Failure(f"no {what} within {limit} s")
+
+
+scripts_run = 0
+
+
+def in_guest(script, limit=60):
+    """Runs `script` with sh in the guest; its output."""
+    global scripts_run
+    scripts_run += 1
+    path = os.path.join(SHARE, "run", f"{scripts_run:03}.sh")
+    with open(path + ".part", "w") as out:
+        out.write(script + "\n")
+    os.rename(path + ".part", path)
+    wait_for(lambda: os.path.exists(path + ".done"), limit, f"end of the guest's {script!r}")
+    return open(path + ".log").read()
+
+
+def work_folder(name):
+    """A working folder in the share with the program's printer in it; its
+    path in the guest."""
+    folder = os.path.join(SHARE, name)
+    os.makedirs(folder)
+    open(os.path.join(folder, "printer"), "w").close()
+    return f"{GUEST_SHARE}/{name}"
+
+
+def exit_status(name):
+    path = os.path.join(SHARE, name, "exit")
+    return open(path).read().strip() if os.path.exists(path) else None
+
+
+class Monitor:
+    """QEMU's monitor: keys as the PC's keyboard types them."""
+
+    def __init__(self):
+        self.socket = socket.socket(socket.AF_UNIX)
+        self.socket.connect(os.path.join(ROOT, "monitor.sock"))
+        self.socket.settimeout(0.2)
+        self.drain()
+
+    def drain(self):
+        try:
+            while self.socket.recv(4096):
+                pass
+        except socket.timeout:
+            pass
+
+    def key(self, name):
+        self.socket.sendall(f"sendkey {name}\n".encode())
+        time.sleep(0.1)
+        self.drain()
+
+    def type(self, text):
+        for character in text:
+            self.key({"\r": "ret", " ": "spc"}.get(character, character))
+
+
+def console_text():
+    """The console's rows as text, from /dev/vcsa1: 4 header bytes (rows,
+    columns, cursor), then a character and an attribute a cell."""
+    in_guest(f"cat /dev/vcsa1 > {GUEST_SHARE}/vcsa")
+    cells = open(os.path.join(SHARE, "vcsa"), "rb").read()
+    rows, columns = cells[0], cells[1]
+    characters = cells[4::2]
+    return "\n".join(characters[row * columns:(row + 1) * columns].decode("cp437") for row in range(rows))
+
+
+class SerialLine:
+    """The host's end of the PC's serial line, through QEMU's telnet socket:
+    what the guest sent, telnet's own commands taken out."""
+
+    def __init__(self):
+        self.socket = socket.create_connection(("127.0.0.1", PORT))
+        self.received = bytearray()
+        self.lock = threading.Lock()
+        threading.Thread(target=self.receive, daemon=True).start()
+
+    def receive(self):
+        state = "data"  # after IAC: "command"; after WILL, WONT, DO or DONT: "option"
+        while True:
+            data = self.socket.recv(4096)
+            if not data:
+                return
+            kept = bytearray()
+            for byte in data:
+                if state == "command":
+                    state = "option" if 251 <= byte <= 254 else "data"
+                    if byte == IAC:
+                        kept.append(byte)
+                elif state == "option":
+                    state = "data"
+                elif byte == IAC:
+                    state = "command"
+                else:
+                    kept.append(byte)
+            with self.lock:
+                self.received += kept
+
+    def text(self):
+        with self.lock:
+            return bytes(self.received)
+
+    def clear(self):
+        with self.lock:
+            self.received.clear()
+
+    def send(self, data):
+        for byte in data:
+            self.socket.sendall(bytes([byte, byte]) if byte == IAC else bytes([byte]))
+            time.sleep(0.02)
+
+    def send_break(self):
+        self.socket.sendall(bytes([IAC, BRK]))
+
+
+def console_case(monitor, case):
+    name = f"console-{case}"
+    folder = work_folder(name)
+    in_guest("echo 'control keycode 119 = Break' | loadkeys -C /dev/tty1 && "
+             f"cd {folder} && setsid -c -f sh -c 'TERM=linux qrv100; echo $? > exit' <> /dev/tty1 >&0 2>&1")
+    wait_for(lambda: "(Q) Quit" in console_text(), 60, "menu on the console")
+    if case != "menu":
+        monitor.type("1\r")
+        wait_for(lambda: "Vendor Name" in console_text(), 30, "form on the console")
+    if case == "field":
+        monitor.type("acme")
+        wait_for(lambda: "acme" in console_text(), 30, "typed value on the console")
+    if case == "question":
+        monitor.type("\r" * 15)
+        wait_for(lambda: "another report?" in console_text(), 60, "question on the console")
+    monitor.key("ctrl-pause")
+    screen = wait_for(lambda: (lambda text: text if "Hit any key to return to system" in text else None)(
+        console_text()), 30, "closing prompt on the console")
+    if "*Break*" not in screen:
+        raise Failure("no *Break* on the console:\n" + screen)
+    time.sleep(1.5)  # keys typed before the prompt's pause are thrown away
+    monitor.key("x")
+    status = wait_for(lambda: exit_status(name), 30, "end of the run on the console")
+    if status != "0":
+        raise Failure(f"the run ended with status {status}")
+
+
+def serial_breaks():
+    counts = re.search(r"^0:.*?brk:(\d+)", in_guest("cat /proc/tty/driver/serial"), re.M)
+    return int(counts.group(1)) if counts else 0
+
+
+def serial_case(line, case):
+    name = f"serial-{case}"
+    folder = work_folder(name)
+    line.clear()
+    breaks_before = serial_breaks()
+    in_guest(f"stty -F /dev/ttyS0 9600 rows 24 cols 80 && cd {folder} && "
+             "setsid -c -f sh -c 'TERM=vt52 qrv100; echo $? > exit' <> /dev/ttyS0 >&0 2>&1")
+    wait_for(lambda: b"(Q) Quit" in line.text(), 60, "menu on the serial line")
+    time.sleep(0.5)
+    if case != "menu":
+        line.send(b"1\r")
+        wait_for(lambda: b"Vendor Name" in line.text(), 30, "form on the serial line")
+    if case == "field":
+        line.send(b"acme")
+        wait_for(lambda: b"acme" in line.text(), 30, "typed value on the serial line")
+        # A NUL byte (Ctrl-Space) is not the break key.
+        line.send(b"\x00")
+        time.sleep(1)
+        if b"*Break*" in line.text():
+            raise Failure("a NUL byte was taken as the break key")
+    if case == "question":
+        line.send(b"\r" * 15)
+        wait_for(lambda: b"another report?" in line.text(), 60, "question on the serial line")
+    time.sleep(0.5)
+    line.send_break()
+    wait_for(lambda: b"Hit any key to return to system" in line.text(), 30, "closing prompt on the serial line")
+    if b"*Break*" not in line.text():
+        raise Failure("no *Break* on the serial line")
+    if serial_breaks() <= breaks_before:
+        raise Failure("the line carried no BREAK")
+    time.sleep(1.5)
+    line.send(b"x")
+    status = wait_for(lambda: exit_status(name), 30, "end of the run on the serial line")
+    if status != "0":
+        raise Failure(f"the run ended with status {status}")
+
+
+def main():
+    wait_for(lambda: os.path.exists(os.path.join(SHARE, "ready")), 300, "guest (its boot)")
+    print("the guest is up")
+    monitor = Monitor()
+    line = SerialLine()
+    failures = 0
+    for kind, run in (("console (Ctrl+Pause)", lambda case: console_case(monitor, case)),
+                      ("serial line (BREAK)", lambda case: serial_case(line, case))):
+        for case in CASES:
+            try:
+                run(case)
+                print(f"{kind}, {case}: *Break*, then the run ended with status 0")
+            except Failure as failure:
+                failures += 1
+                print(f"FAILED {kind}, {case}: {failure}")
+    print(f"{failures} of {2 * len(CASES)} cases failed")
+    sys.exit(failures)
+
+
+if __name__ == "__main__":
+    main()

@@ -2,11 +2,9 @@
 
 #include <algorithm>
 
-namespace qrv {
+#include "terminal/tab_stops.h"
 
-namespace {
-constexpr std::size_t tab_width = 8;
-}
+namespace qrv {
 
 bool LineEditor::type(char character) {
   const bool replaces = !inserting_ && cursor_ < text_.size();
@@ -17,9 +15,9 @@ bool LineEditor::type(char character) {
   return true;
 }
 
-// Spaces up to the next multiple of 8, all or none.
+// Spaces up to the next tab stop, all or none.
 EditOutcome LineEditor::type_spaces_to_tab_stop() {
-  const std::size_t count = tab_width - cursor_ % tab_width;
+  const std::size_t count = spaces_to_tab_stop(cursor_);
   const std::size_t replaced = inserting_ ? 0 : std::min(count, text_.size() - cursor_);
   if (text_.size() + count - replaced > line_limit) return EditOutcome::refused;
   for (std::size_t i = 0; i < count; ++i) type(' ');

@@ -1,8 +1,16 @@
 #include "terminal/line_reader.h"
 
 #include "devices/run_outcomes.h"
+#include "terminal/tab_stops.h"
 
 namespace qrv {
+
+namespace {
+
+// Input that ends before a line it was asked for.
+[[noreturn]] void input_ended() { throw DeviceFailure{"Input past end of file"}; }
+
+}  // namespace
 
 LineReader::LineReader(ByteSource& source, const Cp437Codec& codec, BreakRequests& breaks)
     : source_(source), codec_(codec), breaks_(breaks) {}
@@ -25,7 +33,7 @@ void LineReader::add_character(Text& line, std::string_view character) const {
   if (line.size() >= line_limit) return;
   const auto lead = static_cast<unsigned char>(character.front());
   if (lead == '\t') {
-    line.append(std::min(8 - line.size() % 8, line_limit - line.size()), ' ');
+    line.append(std::min(spaces_to_tab_stop(line.size()), line_limit - line.size()), ' ');
   } else if (lead >= 0x20 && lead != 0x7F) {
     line += codec_.to_pc(character).value_or('?');
   }
@@ -41,7 +49,7 @@ Text LineReader::next_line() {
   while (next_byte(byte)) {
     // Far more than a line holds with no line end is no line (/dev/zero,
     // a binary file): the input is taken as ended rather than read forever.
-    if (++line_bytes > longest_input_line) throw DeviceFailure{"Input past end of file"};
+    if (++line_bytes > longest_input_line) input_ended();
     if (skip_line_feed_) {
       skip_line_feed_ = false;
       if (byte == '\n') continue;
@@ -65,7 +73,7 @@ Text LineReader::next_line() {
     }
   }
   if (!character.empty()) add_character(line, character);
-  if (!any_byte) throw DeviceFailure{"Input past end of file"};
+  if (!any_byte) input_ended();
   return line;
 }
 

@@ -9,10 +9,9 @@
 // the build's setting (machine/printer_port_for.cpp): a DeviceFilePrinter
 // (a device file, through DeviceFileCalls), a SocketPrinter (a network
 // printer) or a CupsPrinter (a CUPS job, each report its own). A port that
-// fails leaves the report to the ReportFile. The interfaces with one
-// implementation in the program (ReportPrinter, DeviceFileCalls) are where
-// the tests put their own: a printer that notes what it got, a device file
-// whose system calls fail as a real one's do.
+// fails leaves the report to the ReportFile. ReportPrinter is how the run
+// (run/, which links no printer) reaches this channel; the tests put their
+// own ports (a printer that notes what it got) and savers under it.
 #pragma once
 
 #include <optional>

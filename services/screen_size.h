@@ -1,6 +1,6 @@
-// The size of the screen the workflow draws on, the PC's text screen: every
-// size and count of rows or columns in the program and its tests derives
-// from these.
+// The size of the screen the workflow draws on, the PC's text screen: the
+// program's sizes and counts of rows and columns derive from these, and so
+// do the tests' (the bench reads them from here too).
 #pragma once
 
 namespace qrv {

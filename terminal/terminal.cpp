@@ -78,9 +78,17 @@ Terminal::Terminal(int keyboard_fd, int screen_fd) : keyboard_fd_(keyboard_fd), 
   shared.mode_fd = keyboard_fd >= 0 ? keyboard_fd : screen_fd;
   if (shared.mode_fd >= 0 && tcgetattr(shared.mode_fd, &shared.saved) == 0) {
     shared.active = shared.saved;
+    // Each key as it is typed (ICANON), shown only as the screens draw it
+    // (ECHO).
     shared.active.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
     if (keyboard_fd >= 0) {
+      // Ctrl-C, Ctrl-Z and Ctrl-\ are keys the program reads, not signals
+      // (ISIG); Ctrl-V and Ctrl-O pass as typed (IEXTEN).
       shared.active.c_lflag &= ~static_cast<tcflag_t>(ISIG | IEXTEN);
+      // Ctrl-S and Ctrl-Q are keys, not flow control (IXON); Enter and
+      // Ctrl-J arrive as sent, neither turned into the other nor dropped
+      // (ICRNL, INLCR, IGNCR); the eighth bit stays, for the PC's upper
+      // half (ISTRIP).
       shared.active.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL | INLCR | IGNCR | ISTRIP);
       // A BREAK on the line (a serial terminal's Break key, the Linux
       // console's Ctrl-Break) is the break key: read as the bytes FF 00 00
@@ -90,6 +98,7 @@ Terminal::Terminal(int keyboard_fd, int screen_fd) : keyboard_fd_(keyboard_fd), 
       shared.active.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT);
       shared.active.c_iflag |= PARMRK;
     }
+    // A read returns as soon as one byte is there, and waits for it.
     shared.active.c_cc[VMIN] = 1;
     shared.active.c_cc[VTIME] = 0;
     enter_terminal();

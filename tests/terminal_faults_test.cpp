@@ -53,7 +53,7 @@ void let_keys_act(const TmuxSession& tmux) {
 }
 
 TEST_F(TerminalTest, AWholeReportAtEightyByTwentyFour) {
-  TmuxSession tmux(wrapped(), 80, 24);
+  TmuxSession tmux(wrapped(), screen_columns, scrolling_rows);
   ASSERT_TRUE(tmux.wait_for_text(" (Q) Quit"));
   EXPECT_EQ(tmux.lines()[0], "Another Fine Product From:    Zentorra");
   EXPECT_EQ(trimmed(tmux.lines()[21]), " (Q) Quit");
@@ -81,7 +81,7 @@ TEST_F(TerminalTest, KeysTypedWhileTheTerminalIsTooSmallAreThrownAway) {
   let_keys_act(tmux);
   EXPECT_EQ(read_file(printer), "") << "nothing happens that the clerk cannot see";
   EXPECT_FALSE(fs::exists(work / "status"));
-  tmux.resize(80, 25);
+  tmux.resize(screen_columns, screen_rows);
   ASSERT_TRUE(tmux.wait_for_text(" (Q) Quit"));
   let_keys_act(tmux);
   EXPECT_EQ(trimmed(tmux.lines()[23]), "") << "no key replayed at the menu";
@@ -109,7 +109,7 @@ TEST_F(TerminalTest, ABreakKeyTypedWhileTooSmallOutlivesTheResize) {
   ASSERT_TRUE(tmux.wait_for_text("Please make this terminal at least 80"));
   tmux.type("1");
   tmux.press("C-c");
-  tmux.resize(80, 25);
+  tmux.resize(screen_columns, screen_rows);
   ASSERT_TRUE(tmux.wait_for_text("*Break*"));
   answer_closing_prompt(tmux);
   expect_terminal_given_back(tmux, "0");

@@ -1,6 +1,8 @@
 #include "tests/xterm_session.h"
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,11 +21,19 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-pid_t start(const std::vector<std::string>& command, int keep_fd = -1) {
+// `command` started with `environment` added, going with the test however
+// the test ends, and holding none of the test's output open (the test
+// runner waits for that to close); `keep_fd` stays open in it.
+pid_t start(const std::vector<std::string>& command, const std::vector<std::string>& environment, int keep_fd = -1) {
   const pid_t child = fork();
   if (child == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    const int quiet = open("/dev/null", O_WRONLY);
+    dup2(quiet, STDOUT_FILENO);
+    dup2(quiet, STDERR_FILENO);
     for (int fd = 3; fd < 256; ++fd)
       if (fd != keep_fd) close(fd);
+    for (const std::string& setting : environment) putenv(const_cast<char*>(setting.c_str()));
     std::vector<char*> arguments;
     for (const std::string& argument : command) arguments.push_back(const_cast<char*>(argument.c_str()));
     arguments.push_back(nullptr);
@@ -60,14 +70,13 @@ XtermSession::XtermSession(const fs::path& folder, const std::vector<std::string
   int ends[2];
   if (pipe(ends) != 0) return;
   server_ = start({"Xvfb", "-displayfd", std::to_string(ends[1]), "-nolisten", "tcp", "-screen", "0", "1024x768x24"},
-                  ends[1]);
+                  {}, ends[1]);
   close(ends[1]);
   std::string number;
   char byte;
   while (read(ends[0], &byte, 1) == 1 && byte != '\n') number += byte;
   close(ends[0]);
   display_ = ":" + number;
-  setenv("DISPLAY", display_.c_str(), 1);
   // The command notes its terminal, for the screen's read-back.
   std::ofstream(folder_ / "session.sh") << "tty > " << shell_quote((folder_ / "tty").string()) << "\n"
                                         << (vt52_ ? "printf '\\033[?2l'\n" : "") << "cd "
@@ -79,14 +88,17 @@ XtermSession::XtermSession(const fs::path& folder, const std::vector<std::string
                                       "-xrm", "XTerm*allowSendEvents: true"};
   command.insert(command.end(), options.begin(), options.end());
   command.insert(command.end(), {"-e", "sh", (folder_ / "session.sh").string()});
-  xterm_ = start(command);
+  xterm_ = start(command, {"DISPLAY=" + display_});
   const auto deadline = std::chrono::steady_clock::now() + 10s;
   while (window_.empty() && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(100ms);
-    const std::string found = command_output("xdotool search --sync --name qrv-xterm-session 2>/dev/null | head -n 1");
+    const std::string found =
+        command_output(xdotool() + " search --sync --name qrv-xterm-session 2>/dev/null | head -n 1");
     window_ = found.substr(0, found.find('\n'));
   }
 }
+
+std::string XtermSession::xdotool() const { return "DISPLAY=" + display_ + " xdotool"; }
 
 XtermSession::~XtermSession() {
   stop(xterm_);
@@ -94,11 +106,11 @@ XtermSession::~XtermSession() {
 }
 
 void XtermSession::type(const std::string& text) const {
-  command_output("xdotool type --window " + window_ + " --delay 20 " + shell_quote(text) + " 2>/dev/null");
+  command_output(xdotool() + " type --window " + window_ + " --delay 20 " + shell_quote(text) + " 2>/dev/null");
 }
 
 void XtermSession::press(const std::string& key_name) const {
-  command_output("xdotool key --window " + window_ + " " + shell_quote(key_name) + " 2>/dev/null");
+  command_output(xdotool() + " key --window " + window_ + " " + shell_quote(key_name) + " 2>/dev/null");
 }
 
 std::vector<std::string> XtermSession::lines() const {

@@ -34,6 +34,9 @@ class XtermSession {
   bool wait_for(const std::function<bool(const std::vector<std::string>&)>& ready) const;
 
  private:
+  // xdotool, for the session's display, as sh runs it.
+  std::string xdotool() const;
+
   std::filesystem::path folder_;
   bool vt52_;
   pid_t server_ = -1;

@@ -4,7 +4,7 @@ namespace qrv {
 
 namespace {
 
-const std::string csi = "\x1b[";
+using ecma48::csi;
 
 // CSI with a count, which ECMA-48 lets go unsaid when it is 1.
 std::string counted(int count, char final) { return count == 1 ? csi + final : csi + std::to_string(count) + final; }
@@ -41,8 +41,7 @@ ControlStrings ControlStrings::ansi() {
   strings.bold = csi + "1m";
   strings.blink = csi + "5m";
   for (int color = 0; color < 16; ++color)
-    strings.foreground[static_cast<std::size_t>(color)] =
-        csi + std::to_string(color < 8 ? 30 + color : 82 + color) + "m";
+    strings.foreground[static_cast<std::size_t>(color)] = csi + std::to_string(sgr_foreground_number(color)) + "m";
   strings.black_background = csi + "40m";
   strings.ansi_cursor_address = strings.ansi_moves = strings.ansi_clear = strings.ansi_scroll_region =
       strings.ansi_attributes = true;

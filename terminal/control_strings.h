@@ -15,6 +15,14 @@
 
 namespace qrv {
 
+namespace ecma48 {
+// The control sequence introducer.
+inline const std::string csi = "\x1b[";
+}  // namespace ecma48
+
+// SGR's number for an ANSI foreground colour (0-15): 30-37, then 90-97.
+constexpr int sgr_foreground_number(int ansi_color) { return ansi_color < 8 ? 30 + ansi_color : 82 + ansi_color; }
+
 struct ControlStrings {
   // Each is empty where the entry lacks it.
   std::string home;             // home

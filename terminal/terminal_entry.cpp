@@ -8,7 +8,7 @@ namespace qrv {
 
 namespace {
 
-const std::string csi = "\x1b[";
+using ecma48::csi;
 
 // DEC's way to hide and show the cursor, where the entry's strings have it:
 // the rest of them (its blinking, its shape) is left as the terminal has it.
@@ -55,7 +55,7 @@ void read_attributes(const Terminfo& terminfo, ControlStrings& strings) {
     for (int color = 0; color < (colors >= 16 ? 16 : 8); ++color) {
       std::string& sent = strings.foreground[static_cast<std::size_t>(color)];
       sent = terminfo.sent("setaf", color);
-      ansi_colors = ansi_colors && sent == csi + std::to_string(color < 8 ? 30 + color : 82 + color) + "m";
+      ansi_colors = ansi_colors && sent == csi + std::to_string(sgr_foreground_number(color)) + "m";
     }
     strings.black_background = terminfo.sent("setab", 0);
     ansi_colors = ansi_colors && strings.black_background == csi + "40m";

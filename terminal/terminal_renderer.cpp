@@ -6,7 +6,7 @@ namespace qrv {
 
 namespace {
 
-const std::string csi = "\x1b[";
+using ecma48::csi;
 
 // PC colour order (blue, green, cyan, red, magenta, brown, grey) on ANSI's.
 constexpr int ansi_of_pc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
@@ -22,10 +22,7 @@ int palette_color(int color, Palette palette) {
 }
 
 // SGR's foreground: 30-37, and 90-97 for the bright ones among sixteen.
-int sgr_foreground(int color, Palette palette) {
-  const int number = palette_color(color, palette);
-  return number < 8 ? 30 + number : 82 + number;
-}
+int sgr_foreground(int color, Palette palette) { return sgr_foreground_number(palette_color(color, palette)); }
 
 bool blinks(int color) { return (color & 16) != 0; }
 

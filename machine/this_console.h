@@ -1,0 +1,68 @@
+// The run's screen, keyboard and speaker on this process's standard
+// streams: the terminal's where a stream is one, plain lines where it is
+// redirected.
+#pragma once
+
+#include <unistd.h>
+
+#include <optional>
+
+#include "charset/cp437_codec.h"
+#include "devices/line_input.h"
+#include "devices/screen.h"
+#include "machine/steady_clock.h"
+#include "signals/break_requests.h"
+#include "sound/chosen_tone_player.h"
+#include "terminal/byte_streams.h"
+#include "terminal/line_reader.h"
+#include "terminal/stream_screen.h"
+#include "terminal/terminal.h"
+#include "terminal/terminal_entry.h"
+#include "terminal/terminal_keyboard.h"
+#include "terminal/terminal_screen.h"
+
+namespace qrv {
+
+// Which of the standard streams are terminals.
+struct StandardStreams {
+  bool keyboard_is_terminal = false;
+  bool screen_is_terminal = false;
+
+  static StandardStreams of_this_process();
+  bool any_terminal() const { return keyboard_is_terminal || screen_is_terminal; }
+};
+
+class ThisConsole {
+ public:
+  // `description`: the terminal's, read for TERM's value `term`.
+  ThisConsole(StandardStreams streams, const TerminalDescription& description, const char* term,
+              const Cp437Codec& codec, BreakRequests& breaks, SteadyClock& clock);
+  ThisConsole(const ThisConsole&) = delete;
+  ThisConsole& operator=(const ThisConsole&) = delete;
+
+  Screen& screen() { return screen_; }
+  LineInput& input() { return input_; }
+  TonePlayer& tones() { return tones_; }
+  // The closing key is waited for only where the clerk both sees the
+  // screen and types at the terminal.
+  ClosingKeyWait* closing_key();
+
+ private:
+  Screen& make_screen(const TerminalDescription& description, const char* term, const Cp437Codec& codec);
+  LineInput& make_input(const TerminalDescription& description, const Cp437Codec& codec, BreakRequests& breaks,
+                        SteadyClock& clock);
+
+  StandardStreams streams_;
+  std::optional<Terminal> terminal_;
+  FdSink standard_output_{STDOUT_FILENO};
+  FdSource standard_input_{STDIN_FILENO};
+  std::optional<TerminalScreen> terminal_screen_;
+  std::optional<StreamScreen> stream_screen_;
+  std::optional<TerminalKeyboard> keyboard_;
+  std::optional<LineReader> lines_;
+  Screen& screen_;
+  LineInput& input_;
+  ChosenTonePlayer tones_;
+};
+
+}  // namespace qrv

@@ -32,6 +32,7 @@ KEY_PAUSE = 0.02
 SESSIONS = 5
 SCREEN_SESSIONS = 3
 FIRST_FRAME_ROUNDS = 60
+MENU_ROUNDS = 15
 def screen_size():
     """The screen's columns and rows, as the program has them."""
     source = open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "services", "screen_size.h")).read()
@@ -270,16 +271,28 @@ def side_by_side(t, peer):
     print(f"memory at or below the ncurses program's: {'ok' if at_most else 'MISSED'}")
 
 
-def menu_pss(program, work):
-    """The proportional memory of `program` at its menu; then it quits."""
-    term = Pty(program, work, "xterm")
-    term.until(b"(Q) Quit")
-    term.quiet()
-    pss = pss_kib(term.process.pid)
-    term.key(b"q")
-    term.key(b"\r")
-    term.process.wait(timeout=10)
-    return pss
+def menus_side_by_side(program, peer, work):
+    """The proportional memory of `program` and of `peer`, both at their
+    menus at once and read at the same moment, round after round: the medians
+    of each and the median of the rounds' ratios. A page's share depends on
+    how many processes map it at that moment, which is then the same for
+    both."""
+    ours, theirs = [], []
+    for _ in range(MENU_ROUNDS):
+        terms = [Pty(program, work, "xterm"), Pty(peer, work, "xterm")]
+        for term in terms:
+            term.until(b"(Q) Quit")
+        for term in terms:
+            term.quiet()
+        mine, peers = (pss_kib(term.process.pid) for term in terms)
+        ours.append(mine)
+        theirs.append(peers)
+        for term in terms:
+            term.key(b"q")
+            term.key(b"\r")
+            term.process.wait(timeout=10)
+    ratios = [mine / peers for mine, peers in zip(ours, theirs)]
+    return statistics.median(ours), statistics.median(theirs), statistics.median(ratios)
 
 
 def lp_raw_peak(socket, queue, work):
@@ -324,17 +337,20 @@ def printing_through_cups(program, printer, server, work):
     return figures
 
 
-def shipped_build(pss, printer, printing, t, peer):
+def shipped_build(menu, printer, printing, t, peer):
     """The build the package ships (CUPS where libcups is found) at its menu,
-    and as it prints where it can here, next to the ncurses program's and the
-    file build's figures."""
-    print(f"the build the package ships (printer {printer}), medians of {SESSIONS} sessions")
+    side by side with the ncurses program, and as it prints where it can
+    here, next to the ncurses program's and the file build's figures."""
+    pss, menu_peer_pss, menu_ratio = menu
+    print(f"the build the package ships (printer {printer})")
     print(f"{'':<44} {'shipped':>10} {'ncurses':>10} {'ratio':>8} {'file build':>10}")
+    print(f"{'PSS at the menu, both at once (KiB, medians)':<44} {pss:>10.0f} {menu_peer_pss:>10.0f} "
+          f"{menu_ratio:>8.2f} {t['pss_menu_kib']:>10}   target: median of {MENU_ROUNDS} rounds' ratios <= 1 "
+          f"{'ok' if menu_ratio <= 1 else 'MISSED'}")
+    ok = menu_ratio <= 1
     peer_pss = peer["pss_menu_kib"]
-    print(f"{'proportional memory at the menu (KiB, PSS)':<44} {pss:>10} {peer_pss:>10} {pss / peer_pss:>8.2f} "
-          f"{t['pss_menu_kib']:>10}")
-    ok = pss <= peer_pss
     if printing:
+        print(f"as it prints, medians of {SESSIONS} sessions")
         fast, late = printing["take"], printing["late"]
         rows = [("peak resident memory, the dock (KiB)", late["peak_kib"], peer["peak_kib"], t["peak_kib"]),
                 ("PSS while the job is in flight (KiB)", late["pss_printing_kib"], peer_pss,
@@ -388,7 +404,7 @@ def main():
         frames = first_frames(shipped or program, peer_program, work)
         open(printer, "w").close()
         p = piped_reports(program, work, 1000)
-        shipped_pss = sorted(menu_pss(shipped, work) for _ in range(SESSIONS))[SESSIONS // 2] if shipped else None
+        shipped_menu = menus_side_by_side(shipped, peer_program, work) if shipped else None
         shipped_printing = printing_through_cups(shipped, shipped_printer, print_server, work) if shipped else None
     def line(name, value, target, ok):
         print(f"{name:<44} {value:>14}   target {target:<22} {'ok' if ok else 'MISSED'}")
@@ -412,7 +428,7 @@ def main():
           f"({FIRST_FRAME_ROUNDS} rounds in turn)")
     line("medians, qrv100 / ncurses (ms)", f"{ours_first:.2f} / {theirs_first:.2f}", "(reported)", True)
     line("median of the rounds' ratios", f"{first_ratio:.2f}", "<= 0.9", first_ratio <= 0.9)
-    shipped_ok = shipped_build(shipped_pss, shipped_printer, shipped_printing, t, peer) if shipped else True
+    shipped_ok = shipped_build(shipped_menu, shipped_printer, shipped_printing, t, peer) if shipped else True
     without_erase_in_colour(t, peer, t_screen, peer_screen)
     ok = shipped_ok and all(run["status"] == 0 for run in (t, p, peer, t_screen, peer_screen))
     if not ok:

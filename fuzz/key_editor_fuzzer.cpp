@@ -33,7 +33,7 @@ void check(const qrv::LineEditor& editor, const qrv::ScreenModel& screen) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const qrv::Cp437Codec codec("UTF-8");
   if (size == 0) return 0;
-  qrv::KeyDecoder decoder(codec, data[0] >= 0x80);  // the high bit: ESC [ P breaks
+  qrv::KeyDecoder decoder(codec, qrv::KeyRules{.csi_p_is_break = data[0] >= 0x80});  // the high bit: ESC [ P breaks
   qrv::ScreenModel screen;
   screen.clear();
   for (int row = 0; row < data[0] % 30; ++row) screen.print_line("line");  // start low enough to scroll

@@ -43,7 +43,7 @@ Screen& ThisConsole::make_screen(const TerminalDescription& description, const c
 LineInput& ThisConsole::make_input(const TerminalDescription& description, const Cp437Codec& codec,
                                    BreakRequests& breaks, SteadyClock& clock) {
   if (!streams_.keyboard_is_terminal) return lines_.emplace(standard_input_, codec, breaks);
-  return keyboard_.emplace(*terminal_, codec, description.csi_p_is_break, breaks, clock);
+  return keyboard_.emplace(*terminal_, codec, description.keys, breaks, clock);
 }
 
 }  // namespace qrv

@@ -187,7 +187,7 @@ void KeyDecoder::finish_csi(char final, std::vector<Key>& keys) {
     if (auto kind = tilde_key(number)) keys.push_back(Key{*kind});
     return;
   }
-  if (final == 'P' && pending_.empty() && csi_p_is_break_) {
+  if (final == 'P' && pending_.empty() && rules_.csi_p_is_break) {
     keys.push_back(Key{KeyKind::break_key});
     return;
   }

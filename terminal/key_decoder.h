@@ -15,14 +15,20 @@
 
 namespace qrv {
 
+// What the terminal's keys send that differs from terminal to terminal, as
+// its entry tells.
+struct KeyRules {
+  // ESC [ P (the Linux console's Ctrl-Break and Pause) is the break key: no
+  // other key of the terminal sends it.
+  bool csi_p_is_break = false;
+};
+
 class KeyDecoder {
  public:
   using time_point = MonotonicClock::time_point;
   static constexpr std::chrono::milliseconds escape_wait{50};
 
-  // With `csi_p_is_break`, ESC [ P (the Linux console's Ctrl-Break and
-  // Pause) is the break key.
-  KeyDecoder(const Cp437Codec& codec, bool csi_p_is_break) : codec_(codec), csi_p_is_break_(csi_p_is_break) {}
+  KeyDecoder(const Cp437Codec& codec, KeyRules rules) : codec_(codec), rules_(rules) {}
 
   // Keys completed by `bytes`, which arrived at `now`.
   std::vector<Key> feed(std::string_view bytes, time_point now);
@@ -41,7 +47,7 @@ class KeyDecoder {
   void finish_csi(char final, std::vector<Key>& keys);
 
   const Cp437Codec& codec_;
-  bool csi_p_is_break_;
+  KeyRules rules_;
   State state_ = State::ground;
   Mark mark_ = Mark::none;
   std::string pending_;

@@ -94,7 +94,7 @@ TerminalDescription read_terminal_description(const char* term, int line) {
   description.strings = read_control_strings(terminfo);
   description.erases_in_color = terminfo.flag("bce");
   description.scrolls_at_last_cell = terminfo.flag("am") && !terminfo.flag("xenl");
-  description.csi_p_is_break = !terminfo.some_key_sends("\x1b[P");
+  description.keys.csi_p_is_break = !terminfo.some_key_sends("\x1b[P");
   return description;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "terminal/control_strings.h"
+#include "terminal/key_decoder.h"
 #include "terminal/terminal_renderer.h"
 
 namespace qrv {
@@ -16,9 +17,8 @@ struct TerminalDescription {
   bool erases_in_color = false;
   // Writing the bottom right cell scrolls the terminal (am without xenl).
   bool scrolls_at_last_cell = false;
-  // No key of the terminal sends ESC [ P, which is what the Linux console
-  // sends for Ctrl-Break: it can be taken as the break key.
-  bool csi_p_is_break = false;
+  // What its keys send.
+  KeyRules keys;
 };
 
 // How the screens are drawn on the terminal: the strings, the palette its

@@ -14,11 +14,10 @@ namespace qrv {
 
 class TerminalKeyboard final : public LineInput, public ClosingKeyWait {
  public:
-  // With `csi_p_is_break`, ESC [ P is a break key too (the Linux console's
-  // Ctrl-Break).
-  TerminalKeyboard(Terminal& terminal, const Cp437Codec& codec, bool csi_p_is_break, BreakRequests& breaks,
+  // `keys`: what the terminal's keys send, from its description.
+  TerminalKeyboard(Terminal& terminal, const Cp437Codec& codec, KeyRules keys, BreakRequests& breaks,
                    MonotonicClock& clock)
-      : terminal_(terminal), decoder_(codec, csi_p_is_break), breaks_(breaks), clock_(clock) {}
+      : terminal_(terminal), decoder_(codec, keys), breaks_(breaks), clock_(clock) {}
 
   // Throws BreakKey on Ctrl-C or a break request, with what was typed ahead
   // thrown away and the typed text left on the screen.

@@ -14,8 +14,8 @@ const Cp437Codec codec("UTF-8");
 Key k(KeyKind kind) { return Key{kind}; }
 Key ch(char c) { return Key{KeyKind::character, c}; }
 
-Keys decode(std::string_view bytes, std::size_t chunk, bool csi_p_is_break = false) {
-  KeyDecoder decoder(codec, csi_p_is_break);
+Keys decode(std::string_view bytes, std::size_t chunk, KeyRules rules = {}) {
+  KeyDecoder decoder(codec, rules);
   const auto start = KeyDecoder::time_point{};
   Keys keys;
   for (std::size_t at = 0; at < bytes.size(); at += chunk) {
@@ -80,18 +80,19 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(KeyDecoder, EscBracketPBreaksOnlyWhereNoOtherKeySendsIt) {
   // The Linux console's Ctrl-Break; xterm's Shift-F1 has a parameter.
-  EXPECT_EQ(decode("a\x1b[P\x1b[1;2Pb", 1, true), (Keys{ch('a'), k(KeyKind::break_key), ch('b')}));
-  EXPECT_EQ(decode("a\x1b[Pb", 1, false), (Keys{ch('a'), ch('b')}));
+  EXPECT_EQ(decode("a\x1b[P\x1b[1;2Pb", 1, KeyRules{.csi_p_is_break = true}),
+            (Keys{ch('a'), k(KeyKind::break_key), ch('b')}));
+  EXPECT_EQ(decode("a\x1b[Pb", 1, KeyRules{}), (Keys{ch('a'), ch('b')}));
 }
 
 TEST(KeyDecoder, AMarkedFFIsOneTypedFF) {
   const Cp437Codec latin1("ISO-8859-1");  // where a typed FF is a character (y with diaeresis)
-  KeyDecoder decoder(latin1, false);
+  KeyDecoder decoder(latin1, {});
   EXPECT_EQ(decoder.feed("\xff\xff", KeyDecoder::time_point{}), Keys{ch('\x98')});
 }
 
 TEST(KeyDecoder, LoneEscapeWaitsForItsPause) {
-  KeyDecoder decoder(codec, false);
+  KeyDecoder decoder(codec, {});
   const auto start = KeyDecoder::time_point{} + 1h;
   EXPECT_TRUE(decoder.feed("\x1b", start).empty());
   EXPECT_EQ(decoder.deadline(), start + KeyDecoder::escape_wait);
@@ -101,7 +102,7 @@ TEST(KeyDecoder, LoneEscapeWaitsForItsPause) {
 }
 
 TEST(KeyDecoder, EscapeFollowedInTimeIsASequence) {
-  KeyDecoder decoder(codec, false);
+  KeyDecoder decoder(codec, {});
   const auto start = KeyDecoder::time_point{} + 1h;
   EXPECT_TRUE(decoder.feed("\x1b", start).empty());
   EXPECT_EQ(decoder.feed("[D", start + 10ms), Keys{k(KeyKind::left)});
@@ -109,7 +110,7 @@ TEST(KeyDecoder, EscapeFollowedInTimeIsASequence) {
 }
 
 TEST(KeyDecoder, NoTimerWithoutAnEscape) {
-  KeyDecoder decoder(codec, false);
+  KeyDecoder decoder(codec, {});
   decoder.feed("abc\x1b[", KeyDecoder::time_point{});
   EXPECT_EQ(decoder.deadline(), std::nullopt);
 }

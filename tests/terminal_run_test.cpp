@@ -45,7 +45,7 @@ struct PtySetup {
   bool printer_unavailable = false;
   bool colors = true;
   DrawingRules drawing;
-  bool csi_p_is_break = false;
+  KeyRules key_rules;
 };
 
 // A pseudo-terminal of 80 x 25 in raw mode, as a terminal emulator has it.
@@ -93,7 +93,7 @@ TerminalRun play_on_pty(const PtySetup& setup) {
     TerminalScreen screen(terminal, codec, setup.drawing, setup.colors);
     ScriptedBreaks breaks;
     SteadyClock steady_clock;
-    TerminalKeyboard keyboard(terminal, codec, setup.csi_p_is_break, breaks, steady_clock);
+    TerminalKeyboard keyboard(terminal, codec, setup.key_rules, breaks, steady_clock);
     RecordingTones tones;
     RunConsole console(screen, keyboard, tones, &keyboard);
     ScriptedClock clock({{2026, 12, 24, 9, 30, 15, 0}});

@@ -100,7 +100,7 @@ int main(void) {
     color(LIGHT_GREEN);
     line("");
     line("");
-    for (int field = 0; field < 15; ++field) {
+    for (size_t field = 0; field < sizeof prompts / sizeof prompts[0]; ++field) {
       addstr(prompts[field]);
       read_line(value, sizeof value);
       addstr("\n");

@@ -24,10 +24,20 @@ import termios
 import threading
 import time
 
-VALUES = ["Acme Freight Supply", "V-1001", "PO-55821", "R-7730", "INV-90817",
-          "Northway Lines", "TR-4410", "PRO-338812", "12-22-2026",
-          "Steel shelving, 6 ft", "SH-600", "3 cartons",
-          "Crushed corner, forklift damage", "Receiving office", "Accounts payable"]
+SAMPLE_VALUES = ["Acme Freight Supply", "V-1001", "PO-55821", "R-7730", "INV-90817",
+                 "Northway Lines", "TR-4410", "PRO-338812", "12-22-2026",
+                 "Steel shelving, 6 ft", "SH-600", "3 cartons",
+                 "Crushed corner, forklift damage", "Receiving office", "Accounts payable"]
+
+
+def form_fields():
+    """How many fields the form asks for, counted in its field table."""
+    table = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "workflow", "field_table.cpp")
+    return open(table).read().count("{&DamageReport::")
+
+
+# One value a field, the samples first.
+VALUES = [SAMPLE_VALUES[n] if n < len(SAMPLE_VALUES) else f"value {n + 1}" for n in range(form_fields())]
 KEY_PAUSE = 0.02
 SESSIONS = 5
 SCREEN_SESSIONS = 3

@@ -273,7 +273,7 @@ TEST_F(CupsPrinting, AQueueThatAsksForAPasswordIsPermissionDenied) {
   ASSERT_TRUE(tmux.wait_for_text(" (Q) Quit"));
   tmux.type("1");
   tmux.press("Enter");
-  type_fifteen_values(tmux);
+  type_field_values(tmux);
   ASSERT_TRUE(tmux.wait_for_text("Permission denied in module QRV100", std::chrono::milliseconds(5000)));
   for (const std::string& line : tmux.lines()) EXPECT_EQ(line.find("Password for"), std::string::npos) << line;
   EXPECT_TRUE(tmux.wait_for_text("Report saved to /"));
@@ -436,7 +436,7 @@ TEST_F(CupsPrinting, LibcupsIsMappedOnlyByTheJobsOwnProcess) {
   tmux.type("1");
   tmux.press("Enter");
   ASSERT_TRUE(tmux.wait_for_text("Vendor Name"));
-  type_fifteen_values(tmux);
+  type_field_values(tmux);
   await_the_job();
   const std::string children = command_output("pgrep -P " + dock);
   ASSERT_FALSE(children.empty()) << "the job's own process, while the job waits";

@@ -5,6 +5,7 @@
 #include <regex>
 
 #include "tests/scratch.h"
+#include "workflow/damage_report.h"
 
 namespace qrv::testing {
 
@@ -19,7 +20,7 @@ std::size_t count_lines(const std::string& bytes) {
 std::string one_report(const std::string& answer, std::size_t value_length) {
   std::string input = "1\n";
   input += "Acme Fr\xc3\xa9ight\n";
-  for (int field = 2; field <= 15; ++field) {
+  for (std::size_t field = 2; field <= report_field_count; ++field) {
     std::string value = "value " + std::to_string(field);
     value.resize(std::max(value.size(), value_length), '-');
     input += value + "\r\n";

@@ -132,7 +132,7 @@ struct RunSetup {
 PlayedRun play_run_with(const RunSetup& setup);
 PlayedRun play_run_with_input(const std::string& input);
 
-// Input for one report: kind answer, the fifteen values, the question answer.
+// Input for one report: kind answer, the fields' values, the question answer.
 std::string report_input(const std::string& kind, const std::vector<std::string>& values, const std::string& answer);
 std::vector<std::string> sample_values();
 

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "tests/terminal_fixture.h"
+#include "workflow/damage_report.h"
 
 namespace qrv::testing {
 namespace {
@@ -23,11 +24,11 @@ std::string count_printed_lines(const fs::path& printer) {
   return std::to_string(std::count(page.begin(), page.end(), '\n'));
 }
 
-// The keys of one report: kind 1, fifteen values, and `answer`.
+// The keys of one report: kind 1, a value for each field, and `answer`.
 void type_report(const TmuxSession& tmux, const std::string& answer) {
   tmux.type("1");
   tmux.press("Enter");
-  type_fifteen_values(tmux);
+  type_field_values(tmux);
   tmux.type(answer);
   tmux.press("Enter");
 }
@@ -64,7 +65,7 @@ TEST_F(TerminalTest, AWholeReportAtEightyByTwentyFour) {
   ASSERT_TRUE(tmux.wait_for_text("Vendor Name"));
   EXPECT_EQ(trimmed(tmux.lines()[0]), "                         Quorvane");
   EXPECT_EQ(trimmed(tmux.lines()[4]), "  Vendor Name           :");
-  type_fifteen_values(tmux);
+  type_field_values(tmux);
   ASSERT_TRUE(tmux.wait_for_text("Would you like to create another report?"));
   tmux.type("n");
   tmux.press("Enter");
@@ -169,7 +170,7 @@ TEST_F(TerminalTest, TheFailureReportShowsOnATerminalTooSmall) {
   ASSERT_GE(fcntl(reader, F_SETPIPE_SZ, 4096), 0);
   TmuxSession tmux(wrapped());
   open_form(tmux);
-  for (int field = 1; field <= 15; ++field) {
+  for (std::size_t field = 1; field <= report_field_count; ++field) {
     tmux.type(std::string(200, 'x'));
     tmux.press("Enter");
   }
@@ -199,7 +200,7 @@ TEST_P(SignalAtTheClosingPrompt, EndsTheRunAfterAPrinterFailure) {
   fs::create_symlink("/dev/full", printer);  // out of paper at once
   TmuxSession tmux(wrapped());
   open_form(tmux);
-  type_fifteen_values(tmux);
+  type_field_values(tmux);
   ASSERT_TRUE(tmux.wait_for_text("Report saved to /"));
   ASSERT_TRUE(tmux.wait_for_text("Hit any key to return to system"));
   ASSERT_TRUE(await_polling(tmux.child_pid()));
@@ -221,7 +222,7 @@ TEST_F(TerminalTest, KeysTypedAheadOfTheEndDoNotReachTheShell) {
   TmuxSession tmux(interactive_shell());
   start_from_the_shell(tmux);
   std::string paste = "1\r";
-  for (int field = 1; field <= 15; ++field) paste += "v" + std::to_string(field) + "\r";
+  for (std::size_t field = 1; field <= report_field_count; ++field) paste += "v" + std::to_string(field) + "\r";
   tmux.type(paste + "n\recho PWNED > FILE\r");
   await_end_of_program(tmux);
   tmux.type("echo status $?");

@@ -78,10 +78,7 @@ class TerminalTest : public ::testing::Test {
   }
   void answer_menu_and_form(const TmuxSession& tmux) const {
     open_form(tmux);
-    for (int field = 1; field <= 15; ++field) {
-      tmux.type("value " + std::to_string(field));
-      tmux.press("Enter");
-    }
+    type_field_values(tmux, "value ");
     ASSERT_TRUE(tmux.wait_for_text("Would you like to create another report?"));
   }
 

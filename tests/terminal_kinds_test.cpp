@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/terminal_fixture.h"
+#include "workflow/damage_report.h"
 
 namespace qrv::testing {
 namespace {
@@ -37,7 +38,7 @@ TEST_P(PlainTextTerminal, GetsTheScreensAsTextWithTheTypingEchoed) {
   tmux.press("BSpace");
   tmux.type("e");
   tmux.press("Enter");
-  for (int field = 2; field <= 15; ++field) tmux.press("Enter");
+  for (std::size_t field = 2; field <= report_field_count; ++field) tmux.press("Enter");
   ASSERT_TRUE(tmux.wait_for_text("Would you like to create another report?"));
   tmux.type("n");
   tmux.press("Enter");
@@ -180,10 +181,7 @@ TEST_F(TerminalTest, GnuScreenShowsTheBlackBackgroundEverywhere) {
   tmux.type("1");
   tmux.press("Enter");
   ASSERT_TRUE(tmux.wait_for_text("Vendor Name"));
-  for (int field = 1; field <= 15; ++field) {
-    tmux.type("value " + std::to_string(field));
-    tmux.press("Enter");
-  }
+  type_field_values(tmux, "value ");
   ASSERT_TRUE(tmux.wait_for_text("Would you like to create another report?"));
   all_black("question");
   tmux.type("y");

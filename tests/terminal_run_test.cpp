@@ -25,6 +25,7 @@
 #include "tests/poll_wait.h"
 #include "tests/run_harness.h"
 #include "tests/terminfo_terminal.h"
+#include "workflow/damage_report.h"
 #include "workflow/workflow.h"
 
 namespace qrv::testing {
@@ -141,7 +142,7 @@ TEST(TerminalRun, TheFormAndNoticeAreOnScreenWhilePrinting) {
   EXPECT_EQ(form.at(0, 25).color, 7);
   for (int row = 1; row < 4; ++row) EXPECT_EQ(row_text(form, row), "");
   const auto values = sample_values();
-  for (std::size_t field = 0; field < 15; ++field) {
+  for (std::size_t field = 0; field < report_field_count; ++field) {
     const int row = 4 + static_cast<int>(field);
     EXPECT_EQ(row_text(form, row).substr(27), values[field]) << "row " << row + 1;
     EXPECT_EQ(form.at(row, 27).color, 10);
@@ -167,7 +168,7 @@ TEST(TerminalRun, TheTerminalShowsExactlyTheModelsScreen) {
 
 TEST(TerminalRun, EachRefusedKeyBeepsThoughTheyArriveTogether) {
   std::string keys = "1\r" + std::string(260, 'a') + "\r";  // five past the limit, in one paste
-  for (int field = 2; field <= 15; ++field) keys += "\r";
+  for (std::size_t field = 2; field <= report_field_count; ++field) keys += "\r";
   const TerminalRun run = play_on_pty(keys + "n\r");
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(std::count(run.terminal_bytes.begin(), run.terminal_bytes.end(), '\a'), 5);
@@ -210,7 +211,7 @@ TEST(TerminalRun, EditingKeysShapeTheValue) {
       "fine\r";             // Esc (the line erased), then "fine"
   keys += "a\tb\r";         // a, spaces to 8, b
   keys += "caf\xc3\xa9\r";  // café in the PC set
-  for (int field = 6; field <= 15; ++field) keys += "\r";
+  for (std::size_t field = 6; field <= report_field_count; ++field) keys += "\r";
   keys += "n\r";
   const TerminalRun run = play_on_pty(keys);
   EXPECT_NE(run.printed.find("     Vendor Name         : XAcm\r\n"), std::string::npos);

@@ -15,6 +15,7 @@
 #include "tests/scratch.h"
 #include "tests/terminal_fixture.h"
 #include "tests/tmux_session.h"
+#include "workflow/damage_report.h"
 
 namespace qrv::testing {
 namespace {
@@ -85,10 +86,7 @@ TEST_F(TerminalTest, TheFormTheQuestionAndThePrintedReport) {
   ASSERT_TRUE(tmux.wait_for_text("Acme Fr\xc3\xa9ight"));
   EXPECT_EQ(color_at(tmux, 4, 27), 10);
   tmux.press("Enter");
-  for (int field = 2; field <= 15; ++field) {
-    tmux.type("value " + std::to_string(field));
-    tmux.press("Enter");
-  }
+  type_field_values(tmux, "value ", 2);
   ASSERT_TRUE(tmux.wait_for_text("Would you like to create another report?"));
   lines = tmux.lines();
   EXPECT_EQ(trimmed(lines[2]), "  Would you like to create another report?");
@@ -289,7 +287,7 @@ TEST_F(TerminalTest, RedirectedOutputTakesTheTypedLines) {
   tmux.press("BSpace");
   tmux.type("ter");
   tmux.press("Enter");
-  for (int field = 1; field <= 15; ++field) tmux.press("Enter");
+  for (std::size_t field = 1; field <= report_field_count; ++field) tmux.press("Enter");
   tmux.type("N");
   tmux.press("Enter");
   ASSERT_TRUE(tmux.wait_for([this](const auto&) { return fs::exists(work / "status"); }));

@@ -10,6 +10,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "workflow/damage_report.h"
+
 namespace qrv::testing {
 
 std::string command_output(const std::string& command) {
@@ -168,9 +170,9 @@ bool TmuxSession::wait_for_text(const std::string& text, std::chrono::millisecon
       limit);
 }
 
-void type_fifteen_values(const TmuxSession& tmux) {
-  for (int field = 1; field <= 15; ++field) {
-    tmux.type("v" + std::to_string(field));
+void type_field_values(const TmuxSession& tmux, const std::string& prefix, std::size_t first) {
+  for (std::size_t field = first; field <= report_field_count; ++field) {
+    tmux.type(prefix + std::to_string(field));
     tmux.press("Enter");
   }
 }

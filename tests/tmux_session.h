@@ -65,8 +65,8 @@ std::string command_output(const std::string& command);
 // Single quotes for sh.
 std::string shell_quote(const std::string& text);
 
-// A report's fifteen values typed at its form: "v1" to "v15", each ended
-// with Enter.
-void type_fifteen_values(const TmuxSession& tmux);
+// Each field of the form typed as `prefix` and its number (from 1), from
+// field `first` to the last, each ended with Enter.
+void type_field_values(const TmuxSession& tmux, const std::string& prefix = "v", std::size_t first = 1);
 
 }  // namespace qrv::testing

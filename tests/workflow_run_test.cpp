@@ -4,6 +4,7 @@
 #include "services/endings.h"
 #include "services/printer.h"
 #include "tests/run_harness.h"
+#include "workflow/damage_report.h"
 
 namespace qrv::testing {
 namespace {
@@ -271,8 +272,8 @@ INSTANTIATE_TEST_SUITE_P(Answers, QuestionAnswer,
 // clang-format on
 
 TEST(WholeRun, SecondReportAsksEveryFieldAgain) {
-  std::vector<std::string> second(15);
-  for (std::size_t i = 0; i < 15; ++i) second[i] = "second-" + std::to_string(i + 1);
+  std::vector<std::string> second(report_field_count);
+  for (std::size_t i = 0; i < report_field_count; ++i) second[i] = "second-" + std::to_string(i + 1);
   const PlayedRun run = play_run_with_input(report_input("1", sample_values(), "y") + report_input("2", second, "n"));
   const std::vector<std::string> lines = crlf_lines(run.printed);
   ASSERT_EQ(lines.size(), 264u);

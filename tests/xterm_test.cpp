@@ -7,6 +7,7 @@
 
 #include "tests/terminal_fixture.h"
 #include "tests/xterm_session.h"
+#include "workflow/damage_report.h"
 
 namespace qrv::testing {
 namespace {
@@ -55,7 +56,7 @@ TEST_P(InXterm, ShowsTheWholeSession) {
   ASSERT_TRUE(xterm.wait_for([](const auto& lines) { return has_line(lines, "  Vendor Name           :  Acme"); }))
       << "no typed value:\n"
       << joined(xterm.lines());
-  for (int field = 1; field <= 15; ++field) xterm.press("Return");
+  for (std::size_t field = 1; field <= report_field_count; ++field) xterm.press("Return");
   ASSERT_TRUE(xterm.wait_for([](const auto& lines) {
     return has_line(lines, "  Would you like to create another report?");
   })) << "no question:\n"

@@ -3,10 +3,13 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
 
 namespace qrv::testing {
@@ -95,6 +98,7 @@ void PrinterListener::serve() {
     if (connection < 0) continue;
     ++connections_;
     if (mode_ == Mode::stall) {
+      std::lock_guard lock(mutex_);
       stalled_.push_back(connection);  // never read, closed at the end
       continue;
     }
@@ -103,9 +107,9 @@ void PrinterListener::serve() {
       const linger reset{1, 0};
       setsockopt(connection, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
     }
-    if (mode_ == Mode::keep_open) stalled_.push_back(connection);
-    else close(connection);
+    if (mode_ != Mode::keep_open) close(connection);
     std::lock_guard lock(mutex_);
+    if (mode_ == Mode::keep_open) stalled_.push_back(connection);
     jobs_.push_back(std::move(job));
   }
 }
@@ -128,13 +132,53 @@ std::vector<std::string> PrinterListener::jobs() const {
   return jobs_;
 }
 
-bool PrinterListener::await_jobs(std::size_t count) const {
+template <typename Condition>
+bool PrinterListener::await(Condition done) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (jobs().size() < count) {
+  while (!done()) {
     if (std::chrono::steady_clock::now() > deadline) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   return true;
+}
+
+bool PrinterListener::await_jobs(std::size_t count) const {
+  return await([&] { return jobs().size() >= count; });
+}
+
+std::size_t PrinterListener::held_bytes() const {
+  std::lock_guard lock(mutex_);
+  std::size_t held = 0;
+  for (const int fd : stalled_) {
+    int unread = 0;
+    if (ioctl(fd, FIONREAD, &unread) == 0) held += static_cast<std::size_t>(unread);
+  }
+  return held;
+}
+
+bool PrinterListener::await_held_bytes(std::size_t count) const {
+  return await([&] { return held_bytes() >= count; });
+}
+
+bool PrinterListener::await_senders_acknowledged() const {
+  return await([this] {
+    // Each line: slot, local address:port, remote address:port, state,
+    // then the send queue's unacknowledged bytes:receive queue, in hex.
+    std::ifstream table("/proc/net/tcp");
+    std::string line;
+    std::getline(table, line);  // the heading
+    bool sender_seen = false, unacknowledged = false;
+    while (std::getline(table, line)) {
+      std::istringstream fields(line);
+      std::string slot, local, remote, state, queues;
+      fields >> slot >> local >> remote >> state >> queues;
+      const bool to_this_printer = std::stoi(remote.substr(remote.find(':') + 1), nullptr, 16) == port_;
+      if (!to_this_printer) continue;
+      sender_seen = true;
+      if (std::stoul(queues.substr(0, queues.find(':')), nullptr, 16) > 0) unacknowledged = true;
+    }
+    return sender_seen && !unacknowledged;
+  });
 }
 
 }  // namespace qrv::testing

@@ -36,9 +36,21 @@ class PrinterListener {
   bool await_jobs(std::size_t count) const;
   // Connections accepted so far.
   int connections() const { return connections_; }
+  // Waits until the connections left unread hold at least `count` bytes;
+  // false after 20 s.
+  bool await_held_bytes(std::size_t count) const;
+  // Waits until there is a sender to this printer and none has bytes it
+  // has not had acknowledged, as the kernel's table of TCP sockets shows;
+  // false after 20 s.
+  bool await_senders_acknowledged() const;
 
  private:
   void serve();
+  // Bytes the connections left unread hold.
+  std::size_t held_bytes() const;
+  // Waits until `done` holds; false after 20 s.
+  template <typename Condition>
+  static bool await(Condition done);
   // The connection's job, read to its end at the mode's pace.
   std::string read_job(int connection) const;
 

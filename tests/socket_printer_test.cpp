@@ -160,8 +160,8 @@ TEST_F(SocketPrinterTest, ARequestToEndKeepsAReportTheStalledPrinterDidNotTake) 
 TEST_F(SocketPrinterTest, ARequestToEndAfterThePrinterTookEveryByteIsNoStop) {
   PrinterListener listener(PrinterListener::Mode::stall);
   SocketPrinter printer = printer_at("127.0.0.1", listener.port());
-  printer.write("report\r\n");  // fits the stalled printer's buffer: acknowledged
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  printer.write("report\r\n");  // fits the stalled printer's buffer
+  ASSERT_TRUE(listener.await_senders_acknowledged());
   end_requests.hold();
   end_requests.requested = true;
   EXPECT_NO_THROW(printer.end_report());

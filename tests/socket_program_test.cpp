@@ -89,7 +89,7 @@ TEST_P(SignalWhileTheNetworkPrinterHolds, SavesTheReportThenEndsByTheSignal) {
   for (int wait = 0; wait < 500 && printer->connections() == 0; ++wait)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   ASSERT_EQ(printer->connections(), 1);
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the printer's buffers are full
+  ASSERT_TRUE(printer->await_held_bytes(1)) << "the printer holds part of the report, unread";
   ASSERT_EQ(kill(running.pid(), GetParam().signal_number), 0);
   const ProcessResult result = running.finish(std::chrono::seconds(20));
   EXPECT_EQ(result.signal, GetParam().signal_number);

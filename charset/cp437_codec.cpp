@@ -63,6 +63,7 @@ Cp437Codec::Cp437Codec(const std::string& codeset) : utf8_(is_utf8_name(codeset)
   // the C library's converter.
   iconv_t converter = utf8_ ? reinterpret_cast<iconv_t>(-1) : iconv_open(codeset.c_str(), "IBM437");
   for (int byte = 0; byte < 256; ++byte) {
+    form_start_[byte] = static_cast<std::uint16_t>(forms_.size());
     const bool control = byte < 0x20 || byte == 0x7F;
     if (control) continue;
     std::string outside;
@@ -70,16 +71,19 @@ Cp437Codec::Cp437Codec(const std::string& codeset) : utf8_(is_utf8_name(codeset)
     else if (converter != reinterpret_cast<iconv_t>(-1)) outside = convert_one(converter, byte);
     else if (byte < 0x80) outside = std::string(1, static_cast<char>(byte));
     if (outside.empty()) {
-      outside_of_[byte] = "?";
+      forms_ += '?';
       continue;
     }
-    outside_of_[byte] = outside;
-    by_outside_form_[forms_++] = static_cast<std::uint8_t>(byte);
+    forms_ += outside;
+    by_outside_form_[reversible_++] = static_cast<std::uint8_t>(byte);
   }
+  form_start_[256] = static_cast<std::uint16_t>(forms_.size());
   if (converter != reinterpret_cast<iconv_t>(-1)) iconv_close(converter);
   // Of two bytes with one outside form, the lower is the one it reads back as.
-  std::stable_sort(by_outside_form_.begin(), by_outside_form_.begin() + forms_,
-                   [this](std::uint8_t a, std::uint8_t b) { return outside_of_[a] < outside_of_[b]; });
+  std::stable_sort(by_outside_form_.begin(), by_outside_form_.begin() + reversible_,
+                   [this](std::uint8_t a, std::uint8_t b) {
+                     return outside_form(static_cast<char>(a)) < outside_form(static_cast<char>(b));
+                   });
 }
 
 Cp437Codec Cp437Codec::for_locale() {
@@ -94,17 +98,17 @@ std::string Cp437Codec::to_outside(std::string_view text) const {
   for (const char c : text) {
     const auto byte = static_cast<unsigned char>(c);
     if (byte < 0x20) result += c;
-    else result += outside_of_[byte];
+    else result += outside_form(c);
   }
   return result;
 }
 
 std::optional<char> Cp437Codec::to_pc(std::string_view outside_character) const {
-  const auto end = by_outside_form_.begin() + forms_;
+  const auto end = by_outside_form_.begin() + reversible_;
   const auto found = std::lower_bound(
       by_outside_form_.begin(), end, outside_character,
-      [this](std::uint8_t byte, std::string_view form) { return std::string_view(outside_of_[byte]) < form; });
-  if (found == end || outside_of_[*found] != outside_character) return std::nullopt;
+      [this](std::uint8_t byte, std::string_view form) { return outside_form(static_cast<char>(byte)) < form; });
+  if (found == end || outside_form(static_cast<char>(*found)) != outside_character) return std::nullopt;
   return static_cast<char>(*found);
 }
 

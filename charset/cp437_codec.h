@@ -25,7 +25,10 @@ class Cp437Codec {
   // the outside encoding lacks shows as "?".
   std::string to_outside(std::string_view text) const;
   // One PC character's outside bytes (0x20 and up).
-  std::string_view outside_form(char pc) const { return outside_of_[static_cast<unsigned char>(pc)]; }
+  std::string_view outside_form(char pc) const {
+    const auto byte = static_cast<unsigned char>(pc);
+    return std::string_view(forms_).substr(form_start_[byte], form_start_[byte + 1] - form_start_[byte]);
+  }
   // The PC byte for one outside character, if the PC set has it.
   std::optional<char> to_pc(std::string_view outside_character) const;
   // Outside text to PC text, "?" for what the PC set lacks.
@@ -35,11 +38,15 @@ class Cp437Codec {
 
  private:
   bool utf8_ = false;
-  std::array<std::string, 256> outside_of_{};
+  // Every PC byte's outside form, one after another: that of `byte` starts
+  // at form_start_[byte] and ends where the next byte's starts. One string
+  // rather than a string a byte keeps the codec under a kilobyte.
+  std::string forms_;
+  std::array<std::uint16_t, 257> form_start_{};
   // The PC bytes that have an outside form, sorted by it: the way back,
-  // found by halving, with nothing on the heap.
+  // found by halving.
   std::array<std::uint8_t, 256> by_outside_form_{};
-  std::size_t forms_ = 0;
+  std::size_t reversible_ = 0;
 };
 
 }  // namespace qrv

@@ -97,65 +97,86 @@ void KeyDecoder::take(char byte, std::vector<Key>& keys) {
 }
 
 void KeyDecoder::take_byte(char byte, std::vector<Key>& keys) {
-  const auto value = static_cast<unsigned char>(byte);
+  bool read_afresh = true;
   switch (state_) {
     case State::ground: break;
-    case State::escape:
-      if (byte == '[') {
-        state_ = State::csi;
-        pending_.clear();
-        return;
-      }
-      if (byte == 'O') {
-        state_ = State::ss3;
-        return;
-      }
-      keys.push_back(Key{KeyKind::escape});
-      if (byte == escape) return;  // the first was alone
-      // A key that starts no sequence (a fast typist's Esc and the next
-      // key, or Alt with a key): Esc, then that key.
-      state_ = State::ground;
-      break;
-    case State::csi:
-      if (pending_.empty() && byte == '[') {
-        state_ = State::linux_function;
-        return;
-      }
-      if (is_csi_final(value)) {
-        state_ = State::ground;
-        finish_csi(byte, keys);
-        return;
-      }
-      if (value < 0x20 || value > 0x7E) state_ = State::ground;  // broken: drop it
-      else if (pending_.size() < 32) pending_ += byte;
-      return;
-    case State::ss3:
-      state_ = State::ground;
-      if (is_ss3_final(byte)) {
-        if (auto kind = final_key(byte)) keys.push_back(Key{*kind});
-        return;
-      }
-      // No key sends this: Esc and O were typed, then this key.
-      keys.push_back(Key{KeyKind::escape});
-      keys.push_back(Key{KeyKind::character, 'O'});
-      break;
+    case State::escape: read_afresh = after_escape(byte, keys); break;
+    case State::csi: read_afresh = in_csi(byte, keys); break;
+    case State::ss3: read_afresh = after_ss3(byte, keys); break;
     case State::linux_function:  // "ESC [ [ A" .. "ESC [ [ E": F1-F5
       state_ = State::ground;
-      return;
-    case State::utf8:
-      if ((value & 0xC0) == 0x80) {
-        pending_ += byte;
-        if (pending_.size() < utf8_length_) return;
-        const auto pc = codec_.to_pc(pending_);
-        keys.push_back(pc ? Key{KeyKind::character, *pc} : Key{KeyKind::refused});
-        state_ = State::ground;
-        return;
-      }
-      keys.push_back(Key{KeyKind::refused});  // cut short: the byte starts anew
-      state_ = State::ground;
+      read_afresh = false;
       break;
+    case State::utf8: read_afresh = in_utf8(byte, keys); break;
   }
+  if (read_afresh) take_in_ground(byte, keys);
+}
 
+// ESC [ starts a control sequence, ESC O a cursor or function key; after
+// any other byte the Esc was a key of its own.
+bool KeyDecoder::after_escape(char byte, std::vector<Key>& keys) {
+  if (byte == '[') {
+    state_ = State::csi;
+    pending_.clear();
+    return false;
+  }
+  if (byte == 'O') {
+    state_ = State::ss3;
+    return false;
+  }
+  keys.push_back(Key{KeyKind::escape});
+  if (byte == escape) return false;  // the first was alone
+  // A key that starts no sequence (a fast typist's Esc and the next key, or
+  // Alt with a key): Esc, then that key.
+  state_ = State::ground;
+  return true;
+}
+
+// Parameters and intermediates up to the final byte; a byte no sequence
+// holds breaks it off.
+bool KeyDecoder::in_csi(char byte, std::vector<Key>& keys) {
+  const auto value = static_cast<unsigned char>(byte);
+  if (pending_.empty() && byte == '[') state_ = State::linux_function;
+  else if (is_csi_final(value)) {
+    state_ = State::ground;
+    finish_csi(byte, keys);
+  } else if (value < 0x20 || value > 0x7E) state_ = State::ground;  // broken: drop it
+  else if (pending_.size() < 32) pending_ += byte;
+  return false;
+}
+
+bool KeyDecoder::after_ss3(char byte, std::vector<Key>& keys) {
+  state_ = State::ground;
+  if (is_ss3_final(byte)) {
+    if (auto kind = final_key(byte)) keys.push_back(Key{*kind});
+    return false;
+  }
+  // No key sends this: Esc and O were typed, then this key.
+  keys.push_back(Key{KeyKind::escape});
+  keys.push_back(Key{KeyKind::character, 'O'});
+  return true;
+}
+
+// The continuation bytes of one UTF-8 character; any other byte cuts it
+// short and starts anew.
+bool KeyDecoder::in_utf8(char byte, std::vector<Key>& keys) {
+  if ((static_cast<unsigned char>(byte) & 0xC0) != 0x80) {
+    keys.push_back(Key{KeyKind::refused});
+    state_ = State::ground;
+    return true;
+  }
+  pending_ += byte;
+  if (pending_.size() < utf8_length_) return false;
+  const auto pc = codec_.to_pc(pending_);
+  keys.push_back(pc ? Key{KeyKind::character, *pc} : Key{KeyKind::refused});
+  state_ = State::ground;
+  return false;
+}
+
+// A byte outside any sequence: Esc starts one, a control byte is its key, a
+// character's first byte is the character or starts it.
+void KeyDecoder::take_in_ground(char byte, std::vector<Key>& keys) {
+  const auto value = static_cast<unsigned char>(byte);
   const bool line_feed_after_cr = after_cr_ && byte == '\n';
   after_cr_ = byte == '\r';
   if (line_feed_after_cr) return;

@@ -44,6 +44,13 @@ class KeyDecoder {
   enum class Mark { none, started, nul };
   void take(char byte, std::vector<Key>& keys);
   void take_byte(char byte, std::vector<Key>& keys);
+  // One byte in each state of the escape grammar: true when the byte is
+  // then read afresh, as outside any sequence.
+  bool after_escape(char byte, std::vector<Key>& keys);
+  bool in_csi(char byte, std::vector<Key>& keys);
+  bool after_ss3(char byte, std::vector<Key>& keys);
+  bool in_utf8(char byte, std::vector<Key>& keys);
+  void take_in_ground(char byte, std::vector<Key>& keys);
   void finish_csi(char final, std::vector<Key>& keys);
 
   const Cp437Codec& codec_;

@@ -6,6 +6,8 @@
 
 #include <cups/cups.h>
 
+#include "loading/loaded_library.h"
+
 namespace qrv {
 
 // The calls the CUPS printer makes, each named once: CALL(name) for each.
@@ -51,9 +53,7 @@ namespace qrv {
 
 // The calls as libcups declares them.
 struct CupsLibrary {
-#define QRV_CUPS_CALL_POINTER(name) decltype(&::name) name;
-  QRV_CUPS_CALLS(QRV_CUPS_CALL_POINTER)
-#undef QRV_CUPS_CALL_POINTER
+  QRV_CUPS_CALLS(QRV_CALL_POINTER)
 };
 
 // The loaded library; nullptr when it cannot be loaded (libcups2 missing,

@@ -7,31 +7,33 @@
 
 #include <memory>
 
+#include "loading/loaded_library.h"
+
 namespace qrv {
 
-class AlsaLibrary {
- public:
-  // nullptr when libasound is not installed.
-  static std::shared_ptr<const AlsaLibrary> load();
-  ~AlsaLibrary();
-  AlsaLibrary(const AlsaLibrary&) = delete;
-  AlsaLibrary& operator=(const AlsaLibrary&) = delete;
+// The calls the sound card's notes make, each named once: CALL(name) for
+// each.
+#define QRV_ALSA_CALLS(CALL)      \
+  CALL(snd_lib_error_set_handler) \
+  CALL(snd_pcm_open)              \
+  CALL(snd_pcm_nonblock)          \
+  CALL(snd_pcm_set_params)        \
+  CALL(snd_pcm_prepare)           \
+  CALL(snd_pcm_writei)            \
+  CALL(snd_pcm_recover)           \
+  CALL(snd_pcm_drop)              \
+  CALL(snd_pcm_drain)             \
+  CALL(snd_pcm_close)             \
+  CALL(snd_config_update_free_global)
 
-  decltype(&snd_lib_error_set_handler) lib_error_set_handler = nullptr;
-  decltype(&snd_pcm_open) pcm_open = nullptr;
-  decltype(&snd_pcm_nonblock) pcm_nonblock = nullptr;
-  decltype(&snd_pcm_set_params) pcm_set_params = nullptr;
-  decltype(&snd_pcm_prepare) pcm_prepare = nullptr;
-  decltype(&snd_pcm_writei) pcm_writei = nullptr;
-  decltype(&snd_pcm_recover) pcm_recover = nullptr;
-  decltype(&snd_pcm_drop) pcm_drop = nullptr;
-  decltype(&snd_pcm_drain) pcm_drain = nullptr;
-  decltype(&snd_pcm_close) pcm_close = nullptr;
-  decltype(&snd_config_update_free_global) config_update_free_global = nullptr;
-
- private:
-  explicit AlsaLibrary(void* handle) : handle_(handle) {}
-  void* handle_;
+// The calls as libasound declares them.
+struct AlsaCalls {
+  QRV_ALSA_CALLS(QRV_CALL_POINTER)
 };
+
+using AlsaLibrary = LoadedLibrary<AlsaCalls>;
+
+// nullptr when libasound, or one of its calls, is missing.
+std::shared_ptr<const AlsaLibrary> load_alsa();
 
 }  // namespace qrv

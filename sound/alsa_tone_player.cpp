@@ -64,20 +64,21 @@ std::vector<std::int16_t> square_wave(const std::vector<Tone>& tune, unsigned ra
 }
 
 std::unique_ptr<AlsaPcm> AlsaPcm::open(const char* device) {
-  std::shared_ptr<const AlsaLibrary> alsa = AlsaLibrary::load();
+  std::shared_ptr<const AlsaLibrary> alsa = load_alsa();
   if (!alsa) return nullptr;
-  alsa->lib_error_set_handler(no_messages);
+  alsa->snd_lib_error_set_handler(no_messages);
   snd_pcm_t* pcm = nullptr;
   // Opened without waiting: a card that is busy is no card. Playing then
   // waits for the card as usual.
-  if (alsa->pcm_open(&pcm, device, SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0) {
-    alsa->config_update_free_global();  // the configuration ALSA read is not needed again
+  if (alsa->snd_pcm_open(&pcm, device, SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0) {
+    alsa->snd_config_update_free_global();  // the configuration ALSA read is not needed again
     return nullptr;
   }
-  if (alsa->pcm_nonblock(pcm, 0) < 0 || alsa->pcm_set_params(pcm, SND_PCM_FORMAT_S16_LE, SND_PCM_ACCESS_RW_INTERLEAVED,
-                                                             1, wanted_rate, 1, latency_us) < 0) {
-    alsa->pcm_close(pcm);
-    alsa->config_update_free_global();
+  if (alsa->snd_pcm_nonblock(pcm, 0) < 0 ||
+      alsa->snd_pcm_set_params(pcm, SND_PCM_FORMAT_S16_LE, SND_PCM_ACCESS_RW_INTERLEAVED, 1, wanted_rate, 1,
+                               latency_us) < 0) {
+    alsa->snd_pcm_close(pcm);
+    alsa->snd_config_update_free_global();
     return nullptr;
   }
   return std::unique_ptr<AlsaPcm>(new AlsaPcm(std::move(alsa), pcm, wanted_rate));
@@ -97,23 +98,23 @@ std::unique_ptr<AlsaPcm> AlsaPcm::open_within(const char* device, std::chrono::m
 }
 
 AlsaPcm::~AlsaPcm() {
-  alsa_->pcm_close(handle(pcm_));
-  alsa_->config_update_free_global();
+  alsa_->snd_pcm_close(handle(pcm_));
+  alsa_->snd_config_update_free_global();
 }
 
 void AlsaPcm::play(const std::vector<std::int16_t>& samples, std::stop_token stop) {
-  alsa_->pcm_prepare(handle(pcm_));
+  alsa_->snd_pcm_prepare(handle(pcm_));
   for (std::size_t at = 0; at < samples.size() && !stop.stop_requested();) {
     const std::size_t count = std::min(chunk_frames, samples.size() - at);
-    const snd_pcm_sframes_t written = alsa_->pcm_writei(handle(pcm_), samples.data() + at, count);
+    const snd_pcm_sframes_t written = alsa_->snd_pcm_writei(handle(pcm_), samples.data() + at, count);
     if (written < 0) {
-      if (alsa_->pcm_recover(handle(pcm_), static_cast<int>(written), 1) < 0) return;
+      if (alsa_->snd_pcm_recover(handle(pcm_), static_cast<int>(written), 1) < 0) return;
       continue;
     }
     at += static_cast<std::size_t>(written);
   }
-  if (stop.stop_requested()) alsa_->pcm_drop(handle(pcm_));
-  else alsa_->pcm_drain(handle(pcm_));
+  if (stop.stop_requested()) alsa_->snd_pcm_drop(handle(pcm_));
+  else alsa_->snd_pcm_drain(handle(pcm_));
 }
 
 AlsaTonePlayer::~AlsaTonePlayer() {

@@ -24,6 +24,23 @@ constexpr std::uint16_t upper_half[128] = {
     0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229, 0x2261, 0x00B1, 0x2265, 0x2264, 0x2320,
     0x2321, 0x00F7, 0x2248, 0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0};
 
+// A PC byte's code point (0x20 and up).
+constexpr std::uint16_t pc_code_point(std::uint8_t byte) { return byte < 0x80 ? byte : upper_half[byte - 0x80]; }
+
+constexpr bool is_control(int byte) { return byte < 0x20 || byte == 0x7F; }
+
+// The PC bytes that are no control bytes, in the order of their code points,
+// which is the order of their UTF-8 forms: sorted when the program is built.
+constexpr auto bytes_in_utf8_order = [] {
+  std::array<std::uint8_t, 256 - 0x20 - 1> bytes{};
+  std::size_t count = 0;
+  for (int byte = 0; byte < 256; ++byte)
+    if (!is_control(byte)) bytes[count++] = static_cast<std::uint8_t>(byte);
+  std::sort(bytes.begin(), bytes.end(),
+            [](std::uint8_t a, std::uint8_t b) { return pc_code_point(a) < pc_code_point(b); });
+  return bytes;
+}();
+
 std::string utf8_of(std::uint16_t code_point) {
   std::string bytes;
   if (code_point < 0x80) {
@@ -62,12 +79,12 @@ Cp437Codec::Cp437Codec(const std::string& codeset) : utf8_(is_utf8_name(codeset)
   // UTF-8, nearly everywhere, from the table; any other encoding through
   // the C library's converter.
   iconv_t converter = utf8_ ? reinterpret_cast<iconv_t>(-1) : iconv_open(codeset.c_str(), "IBM437");
+  forms_.reserve(2 * 256);  // most forms are one or two bytes
   for (int byte = 0; byte < 256; ++byte) {
     form_start_[byte] = static_cast<std::uint16_t>(forms_.size());
-    const bool control = byte < 0x20 || byte == 0x7F;
-    if (control) continue;
+    if (is_control(byte)) continue;
     std::string outside;
-    if (utf8_) outside = utf8_of(byte < 0x80 ? static_cast<std::uint16_t>(byte) : upper_half[byte - 0x80]);
+    if (utf8_) outside = utf8_of(pc_code_point(static_cast<std::uint8_t>(byte)));
     else if (converter != reinterpret_cast<iconv_t>(-1)) outside = convert_one(converter, byte);
     else if (byte < 0x80) outside = std::string(1, static_cast<char>(byte));
     if (outside.empty()) {
@@ -79,11 +96,14 @@ Cp437Codec::Cp437Codec(const std::string& codeset) : utf8_(is_utf8_name(codeset)
   }
   form_start_[256] = static_cast<std::uint16_t>(forms_.size());
   if (converter != reinterpret_cast<iconv_t>(-1)) iconv_close(converter);
+  if (utf8_) {
+    // Every byte but the control bytes has a form of its own.
+    std::copy(bytes_in_utf8_order.begin(), bytes_in_utf8_order.end(), by_outside_form_.begin());
+    return;
+  }
   // Of two bytes with one outside form, the lower is the one it reads back as.
   std::stable_sort(by_outside_form_.begin(), by_outside_form_.begin() + reversible_,
-                   [this](std::uint8_t a, std::uint8_t b) {
-                     return outside_form(static_cast<char>(a)) < outside_form(static_cast<char>(b));
-                   });
+                   [this](std::uint8_t a, std::uint8_t b) { return form_of(a) < form_of(b); });
 }
 
 Cp437Codec Cp437Codec::for_locale() {
@@ -105,10 +125,10 @@ std::string Cp437Codec::to_outside(std::string_view text) const {
 
 std::optional<char> Cp437Codec::to_pc(std::string_view outside_character) const {
   const auto end = by_outside_form_.begin() + reversible_;
-  const auto found = std::lower_bound(
-      by_outside_form_.begin(), end, outside_character,
-      [this](std::uint8_t byte, std::string_view form) { return outside_form(static_cast<char>(byte)) < form; });
-  if (found == end || outside_form(static_cast<char>(*found)) != outside_character) return std::nullopt;
+  const auto found =
+      std::lower_bound(by_outside_form_.begin(), end, outside_character,
+                       [this](std::uint8_t byte, std::string_view form) { return form_of(byte) < form; });
+  if (found == end || form_of(*found) != outside_character) return std::nullopt;
   return static_cast<char>(*found);
 }
 

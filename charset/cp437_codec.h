@@ -25,10 +25,7 @@ class Cp437Codec {
   // the outside encoding lacks shows as "?".
   std::string to_outside(std::string_view text) const;
   // One PC character's outside bytes (0x20 and up).
-  std::string_view outside_form(char pc) const {
-    const auto byte = static_cast<unsigned char>(pc);
-    return std::string_view(forms_).substr(form_start_[byte], form_start_[byte + 1] - form_start_[byte]);
-  }
+  std::string_view outside_form(char pc) const { return form_of(static_cast<unsigned char>(pc)); }
   // The PC byte for one outside character, if the PC set has it.
   std::optional<char> to_pc(std::string_view outside_character) const;
   // Outside text to PC text, "?" for what the PC set lacks.
@@ -37,6 +34,10 @@ class Cp437Codec {
   std::size_t character_length(unsigned char lead) const;
 
  private:
+  std::string_view form_of(std::uint8_t byte) const {
+    return std::string_view(forms_.data() + form_start_[byte], form_start_[byte + 1] - form_start_[byte]);
+  }
+
   bool utf8_ = false;
   // Every PC byte's outside form, one after another: that of `byte` starts
   // at form_start_[byte] and ends where the next byte's starts. One string

@@ -1,6 +1,6 @@
 #include "printer/printer_channel.h"
 
-#include "devices/run_outcomes.h"
+#include "devices/device_outcomes.h"
 
 namespace qrv {
 

@@ -1,6 +1,6 @@
 #include "services/endings.h"
 
-#include "devices/run_outcomes.h"
+#include "run/end_of_run.h"
 #include "run/run_services.h"
 
 namespace qrv {

@@ -2,6 +2,8 @@
 
 #include <optional>
 
+#include "run/end_of_run.h"
+
 namespace qrv {
 
 Text failure_report_text(const RunFailure& failure) {

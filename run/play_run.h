@@ -3,7 +3,7 @@
 // status.
 #pragma once
 
-#include "devices/run_outcomes.h"
+#include "devices/device_outcomes.h"
 #include "run/run_services.h"
 
 namespace qrv {

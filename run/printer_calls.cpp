@@ -1,4 +1,4 @@
-#include "devices/run_outcomes.h"
+#include "devices/device_outcomes.h"
 #include "run/run_services.h"
 #include "services/printer.h"
 

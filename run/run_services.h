@@ -3,7 +3,7 @@
 
 #include "devices/local_clock.h"
 #include "devices/report_printer.h"
-#include "devices/run_outcomes.h"
+#include "devices/device_outcomes.h"
 #include "run/run_console.h"
 
 namespace qrv {

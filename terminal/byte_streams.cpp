@@ -5,7 +5,7 @@
 
 #include <cerrno>
 
-#include "devices/run_outcomes.h"
+#include "devices/device_outcomes.h"
 
 namespace qrv {
 

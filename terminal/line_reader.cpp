@@ -1,6 +1,6 @@
 #include "terminal/line_reader.h"
 
-#include "devices/run_outcomes.h"
+#include "devices/device_outcomes.h"
 #include "terminal/tab_stops.h"
 
 namespace qrv {

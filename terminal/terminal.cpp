@@ -10,7 +10,7 @@
 #include <csignal>
 #include <cstring>
 
-#include "devices/run_outcomes.h"
+#include "devices/device_outcomes.h"
 #include "services/screen_size.h"
 #include "signals/run_signals.h"
 #include "signals/terminal_signals.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "devices/run_outcomes.h"
+#include "devices/device_outcomes.h"
 #include "terminal/line_editor.h"
 
 namespace qrv {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "devices/run_outcomes.h"
+#include "devices/device_outcomes.h"
 #include "terminal/cursor_color.h"
 
 namespace qrv {

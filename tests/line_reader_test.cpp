@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "devices/run_outcomes.h"
+#include "devices/device_outcomes.h"
 #include "terminal/stream_screen.h"
 #include "tests/run_harness.h"
 

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "devices/run_outcomes.h"
+#include "devices/device_outcomes.h"
 #include "tests/run_harness.h"
 
 namespace qrv::testing {

@@ -1,5 +1,6 @@
-// The outcomes of a run, carried to its top as exceptions so that
-// every device is closed and the terminal given back on the way out.
+// What the devices report through their interfaces besides their values:
+// exceptions carried to the run's top, so that every device is closed and
+// the terminal given back on the way out.
 #pragma once
 
 #include <string>
@@ -7,9 +8,6 @@
 #include "services/call_site.h"
 
 namespace qrv {
-
-// end_run: Quit at the menu or "n" at the question.
-struct EndOfRun {};
 
 // The break key at a line input.
 struct BreakKey {};

@@ -4,7 +4,7 @@
 #include "printer/printer_address.h"
 #include "printer/socket_printer.h"
 #ifdef QRV_PRINTS_THROUGH_CUPS
-#include "printer/cups_job_process.h"
+#include "cups/cups_job_process.h"
 #endif
 
 namespace qrv {

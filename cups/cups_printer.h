@@ -12,7 +12,7 @@
 #include <string>
 
 #include "charset/cp437_codec.h"
-#include "printer/cups_connection.h"
+#include "cups/cups_connection.h"
 #include "printer/ipp_states.h"
 #include "printer/printer_port.h"
 #include "printer/printer_wait.h"

@@ -1,11 +1,11 @@
-#include "printer/cups_printer.h"
+#include "cups/cups_printer.h"
 
 #include <algorithm>
 #include <thread>
 
-#include "printer/cups_connection.h"
-#include "printer/cups_library.h"
-#include "printer/cups_paper.h"
+#include "cups/cups_connection.h"
+#include "cups/cups_library.h"
+#include "cups/cups_paper.h"
 #include "printer/printer_errors.h"
 
 namespace qrv {

@@ -1,4 +1,4 @@
-#include "printer/cups_connection.h"
+#include "cups/cups_connection.h"
 
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -8,7 +8,7 @@
 #include <cstring>
 #include <thread>
 
-#include "printer/cups_library.h"
+#include "cups/cups_library.h"
 
 namespace qrv {
 

@@ -1,4 +1,4 @@
-#include "printer/cups_job_process.h"
+#include "cups/cups_job_process.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -11,7 +11,7 @@
 #include <cerrno>
 #include <thread>
 
-#include "printer/cups_printer.h"
+#include "cups/cups_printer.h"
 #include "printer/printer_errors.h"
 
 namespace qrv {

@@ -1,9 +1,9 @@
-#include "printer/cups_paper.h"
+#include "cups/cups_paper.h"
 
 #include <cstdio>
 #include <string>
 
-#include "printer/cups_library.h"
+#include "cups/cups_library.h"
 #include "printer/page_fit.h"
 
 namespace qrv {

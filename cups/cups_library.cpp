@@ -1,4 +1,4 @@
-#include "printer/cups_library.h"
+#include "cups/cups_library.h"
 
 namespace qrv {
 

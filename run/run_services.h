@@ -1,9 +1,9 @@
 // The services of one run, reached by the workflow's service calls.
 #pragma once
 
+#include "devices/device_outcomes.h"
 #include "devices/local_clock.h"
 #include "devices/report_printer.h"
-#include "devices/device_outcomes.h"
 #include "run/run_console.h"
 
 namespace qrv {

@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "terminal/terminal_renderer.h"
-#include "tests/ansi_interpreter.h"
+#include "tests/support/ansi_interpreter.h"
 
 namespace {
 

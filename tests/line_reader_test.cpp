@@ -8,7 +8,7 @@
 
 #include "devices/device_outcomes.h"
 #include "terminal/stream_screen.h"
-#include "tests/run_harness.h"
+#include "tests/support/run_harness.h"
 
 namespace qrv::testing {
 namespace {

@@ -10,9 +10,9 @@
 #include <string>
 
 #include "printer/printer_timeout.h"
-#include "tests/process.h"
-#include "tests/scratch.h"
-#include "tests/tmux_session.h"
+#include "tests/support/process.h"
+#include "tests/support/scratch.h"
+#include "tests/support/tmux_session.h"
 
 namespace qrv {
 namespace {

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "devices/device_outcomes.h"
-#include "tests/run_harness.h"
+#include "tests/support/run_harness.h"
 
 namespace qrv::testing {
 namespace {

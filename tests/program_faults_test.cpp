@@ -14,9 +14,9 @@
 #include <regex>
 #include <thread>
 
-#include "tests/program_fixture.h"
-#include "tests/scratch.h"
-#include "tests/tmux_session.h"
+#include "tests/support/program_fixture.h"
+#include "tests/support/scratch.h"
+#include "tests/support/tmux_session.h"
 
 namespace qrv::testing {
 namespace {

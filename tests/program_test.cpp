@@ -13,8 +13,8 @@
 #include <sstream>
 
 #include "services/call_site.h"
-#include "tests/program_fixture.h"
-#include "tests/scratch.h"
+#include "tests/support/program_fixture.h"
+#include "tests/support/scratch.h"
 
 namespace qrv::testing {
 namespace {

@@ -15,9 +15,9 @@
 #include "terminal/line_reader.h"
 #include "terminal/terminal.h"
 #include "terminal/terminal_screen.h"
-#include "tests/noting_printer.h"
-#include "tests/run_harness.h"
-#include "tests/screen_svg.h"
+#include "tests/support/noting_printer.h"
+#include "tests/support/run_harness.h"
+#include "tests/support/screen_svg.h"
 #include "workflow/workflow.h"
 
 namespace qrv::testing {

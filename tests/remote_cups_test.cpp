@@ -12,11 +12,11 @@
 #include <optional>
 #include <thread>
 
-#include "tests/cups_server.h"
-#include "tests/printer_listener.h"
-#include "tests/program_fixture.h"
-#include "tests/scratch.h"
-#include "tests/tmux_session.h"
+#include "tests/support/cups_server.h"
+#include "tests/support/printer_listener.h"
+#include "tests/support/program_fixture.h"
+#include "tests/support/scratch.h"
+#include "tests/support/tmux_session.h"
 
 namespace qrv::testing {
 namespace {

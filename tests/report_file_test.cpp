@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "tests/run_harness.h"
-#include "tests/scratch.h"
+#include "tests/support/run_harness.h"
+#include "tests/support/scratch.h"
 
 namespace qrv::testing {
 namespace {

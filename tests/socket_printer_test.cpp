@@ -14,8 +14,8 @@
 #include "printer/printer_errors.h"
 #include "printer/printer_port.h"
 #include "printer/staggered_connect.h"
-#include "tests/printer_listener.h"
-#include "tests/run_harness.h"
+#include "tests/support/printer_listener.h"
+#include "tests/support/run_harness.h"
 
 namespace qrv::testing {
 namespace {

@@ -9,10 +9,10 @@
 #include <stdexcept>
 #include <thread>
 
-#include "tests/own_network.h"
-#include "tests/printer_listener.h"
-#include "tests/program_fixture.h"
-#include "tests/tmux_session.h"
+#include "tests/support/own_network.h"
+#include "tests/support/printer_listener.h"
+#include "tests/support/program_fixture.h"
+#include "tests/support/tmux_session.h"
 
 namespace qrv::testing {
 namespace {

@@ -11,7 +11,7 @@
 
 #include <thread>
 
-#include "tests/terminal_fixture.h"
+#include "tests/support/terminal_fixture.h"
 #include "workflow/damage_report.h"
 
 namespace qrv::testing {

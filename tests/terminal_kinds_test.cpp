@@ -8,7 +8,7 @@
 #include <fstream>
 #include <vector>
 
-#include "tests/terminal_fixture.h"
+#include "tests/support/terminal_fixture.h"
 #include "workflow/damage_report.h"
 
 namespace qrv::testing {

@@ -9,8 +9,8 @@
 #include <random>
 
 #include "terminal/terminal_entry.h"
-#include "tests/ansi_interpreter.h"
-#include "tests/terminfo_terminal.h"
+#include "tests/support/ansi_interpreter.h"
+#include "tests/support/terminfo_terminal.h"
 
 namespace qrv::testing {
 namespace {

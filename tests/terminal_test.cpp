@@ -12,9 +12,9 @@
 #include <sstream>
 #include <thread>
 
-#include "tests/scratch.h"
-#include "tests/terminal_fixture.h"
-#include "tests/tmux_session.h"
+#include "tests/support/scratch.h"
+#include "tests/support/terminal_fixture.h"
+#include "tests/support/tmux_session.h"
 #include "workflow/damage_report.h"
 
 namespace qrv::testing {

@@ -17,7 +17,7 @@
 #include "sound/console_speaker.h"
 #include "sound/silent_tone_player.h"
 #include "sound/timed_tone_player.h"
-#include "tests/scratch.h"
+#include "tests/support/scratch.h"
 #ifdef QRV_HAVE_ALSA
 #include "sound/alsa_tone_player.h"
 #endif

@@ -3,7 +3,7 @@
 
 #include "services/endings.h"
 #include "services/printer.h"
-#include "tests/run_harness.h"
+#include "tests/support/run_harness.h"
 #include "workflow/damage_report.h"
 
 namespace qrv::testing {

@@ -5,8 +5,8 @@
 
 #include <algorithm>
 
-#include "tests/terminal_fixture.h"
-#include "tests/xterm_session.h"
+#include "tests/support/terminal_fixture.h"
+#include "tests/support/xterm_session.h"
 #include "workflow/damage_report.h"
 
 namespace qrv::testing {

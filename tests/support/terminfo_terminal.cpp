@@ -1,4 +1,4 @@
-#include "tests/terminfo_terminal.h"
+#include "tests/support/terminfo_terminal.h"
 
 #include <term.h>
 

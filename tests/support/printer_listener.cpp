@@ -1,4 +1,4 @@
-#include "tests/printer_listener.h"
+#include "tests/support/printer_listener.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

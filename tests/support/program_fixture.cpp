@@ -1,10 +1,10 @@
-#include "tests/program_fixture.h"
+#include "tests/support/program_fixture.h"
 
 #include <cstdlib>
 #include <fstream>
 #include <regex>
 
-#include "tests/scratch.h"
+#include "tests/support/scratch.h"
 #include "workflow/damage_report.h"
 
 namespace qrv::testing {

@@ -1,4 +1,4 @@
-#include "tests/run_harness.h"
+#include "tests/support/run_harness.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "tests/poll_wait.h"
+#include "tests/support/poll_wait.h"
 
 #include <fstream>
 #include <string>

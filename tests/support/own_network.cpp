@@ -1,4 +1,4 @@
-#include "tests/own_network.h"
+#include "tests/support/own_network.h"
 
 #include <net/if.h>
 #include <sched.h>

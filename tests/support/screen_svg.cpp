@@ -1,4 +1,4 @@
-#include "tests/screen_svg.h"
+#include "tests/support/screen_svg.h"
 
 #include <cstdio>
 

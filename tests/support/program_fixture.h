@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/process.h"
-#include "tests/scratch.h"
+#include "tests/support/process.h"
+#include "tests/support/scratch.h"
 
 namespace qrv::testing {
 

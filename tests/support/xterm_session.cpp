@@ -1,4 +1,4 @@
-#include "tests/xterm_session.h"
+#include "tests/support/xterm_session.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -11,8 +11,8 @@
 #include <sstream>
 #include <thread>
 
-#include "tests/scratch.h"
-#include "tests/tmux_session.h"
+#include "tests/support/scratch.h"
+#include "tests/support/tmux_session.h"
 
 namespace qrv::testing {
 

@@ -1,4 +1,4 @@
-#include "tests/scratch.h"
+#include "tests/support/scratch.h"
 
 #include <gtest/gtest.h>
 

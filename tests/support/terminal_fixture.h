@@ -8,9 +8,9 @@
 #include <fstream>
 #include <string>
 
-#include "tests/poll_wait.h"
-#include "tests/scratch.h"
-#include "tests/tmux_session.h"
+#include "tests/support/poll_wait.h"
+#include "tests/support/scratch.h"
+#include "tests/support/tmux_session.h"
 
 namespace qrv::testing {
 

@@ -1,4 +1,4 @@
-#include "tests/ansi_interpreter.h"
+#include "tests/support/ansi_interpreter.h"
 
 #include <algorithm>
 #include <sstream>

@@ -1,4 +1,4 @@
-#include "tests/cups_server.h"
+#include "tests/support/cups_server.h"
 
 #include <fcntl.h>
 #include <pwd.h>
@@ -13,7 +13,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "tests/tmux_session.h"
+#include "tests/support/tmux_session.h"
 
 namespace qrv::testing {
 

@@ -62,9 +62,9 @@ class CupsPrinting : public ProgramTest {
     server.reset();
     ProgramTest::TearDown();
   }
-  // A report printing to the queue dock.
-  std::vector<std::string> printing_to_dock() const {
-    return {"/usr/bin/env", "CUPS_SERVER=" + server->socket(), to_queue_dock};
+  // A report printing to the queue dock, by `binary`.
+  std::vector<std::string> printing_to_dock(const std::string& binary = to_queue_dock) const {
+    return {"/usr/bin/env", "CUPS_SERVER=" + server->socket(), binary};
   }
   // Until the server has the job.
   void await_the_job() const { EXPECT_TRUE(server->await_a_job()) << "the server has the job"; }
@@ -288,14 +288,14 @@ TEST_F(CupsPrinting, AQueueThatAsksForAPasswordIsPermissionDenied) {
 TEST_F(CupsPrinting, AServerThatHangsIsATimeoutAndItsJobIsNamed) {
   PrinterListener printer_at(PrinterListener::Mode::stall);
   server->add_raw_queue("dock", printer_at.port());
-  RunningProgram running(printing_to_dock(), one_report("n"), work.string());
+  // A raw queue has no filter to wait for: the 4 s build shows it.
+  RunningProgram running(printing_to_dock(to_queue_dock_quickly), one_report("n"), work.string());
   freeze_the_server_with_its_job();
   const auto frozen = std::chrono::steady_clock::now();
   const ProcessResult result = running.finish(std::chrono::seconds(60));
   const auto waited = std::chrono::steady_clock::now() - frozen;
   server->thaw();
-  EXPECT_LT(waited, std::chrono::seconds(1 + 20 + 5 + 3))
-      << "the next look, the timeout, the cancel that cannot go out";
+  EXPECT_LT(waited, std::chrono::seconds(1 + 4 + 5 + 3)) << "the next look, the timeout, the cancel that cannot go out";
   EXPECT_EQ(result.exit_status, 1);
   EXPECT_TRUE(ends_in_a_timeout_naming_the_job(result.output, "dock-1")) << result.output;
   EXPECT_EQ(saved_reports(work).size(), 1u);

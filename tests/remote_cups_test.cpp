@@ -24,6 +24,8 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string to_queue_dock = CUPS_DOCK_BINARY;  // PRINTER_DEVICE=cups:dock
+// The same with a 4 s timeout, for raw queues, which have no filter to wait for.
+const std::string to_queue_dock_quickly = CUPS_QUICK_DOCK_BINARY;
 const std::string server_address = "10.77.0.1";
 const std::string server_port = "8631";
 
@@ -54,12 +56,13 @@ class RemoteCupsServer : public ProgramTest {
 
   // The dock: the program in a network namespace of its own, given the
   // link's other end once it is there.
-  std::unique_ptr<RunningProgram> start_the_dock(const std::string& input) const {
+  std::unique_ptr<RunningProgram> start_the_dock(const std::string& input,
+                                                 const std::string& binary = to_queue_dock) const {
     const std::string in_the_dock =
         "until ip link show qrv-dock >/dev/null 2>&1; do sleep 0.02; done && "
         "ip link set lo up && ip addr add 10.77.0.2/24 dev qrv-dock && ip link set qrv-dock up && "
         "exec env CUPS_SERVER=" +
-        server_address + ":" + server_port + " " + shell_quote(to_queue_dock);
+        server_address + ":" + server_port + " " + shell_quote(binary);
     auto dock = std::make_unique<RunningProgram>(
         std::vector<std::string>{"/usr/bin/unshare", "--net", "sh", "-c", in_the_dock}, input, work.string());
     for (int wait = 0; wait < 200 && network_namespace(dock->pid()) == network_namespace(0); ++wait)
@@ -91,12 +94,12 @@ TEST_F(RemoteCupsServer, EachReportPrintsOnceOverTheNetwork) {
 TEST_F(RemoteCupsServer, AServerHostThatDropsOffIsATimeoutAndItsJobIsNamed) {
   PrinterListener printer_at(PrinterListener::Mode::stall);
   server->add_raw_queue("dock", printer_at.port());
-  auto dock = start_the_dock(one_report("n"));
+  auto dock = start_the_dock(one_report("n"), to_queue_dock_quickly);
   await_the_job();
   ASSERT_EQ(command_output("ip link set qrv-server down 2>&1"), "");
   const auto dropped = std::chrono::steady_clock::now();
   const ProcessResult result = dock->finish(std::chrono::seconds(60));
-  EXPECT_LT(std::chrono::steady_clock::now() - dropped, std::chrono::seconds(1 + 20 + 5 + 3))
+  EXPECT_LT(std::chrono::steady_clock::now() - dropped, std::chrono::seconds(1 + 4 + 5 + 3))
       << "the next look, the timeout, the cancel that cannot go out";
   EXPECT_EQ(result.exit_status, 1);
   EXPECT_TRUE(ends_in_a_timeout_naming_the_job(result.output, "dock-1")) << result.output;

@@ -309,7 +309,7 @@ TEST_F(CupsPrinting, ASignalWhileTheServerHangsActsAtOnce) {
   server->add_raw_queue("dock", printer_at.port());
   RunningProgram running(printing_to_dock(), one_report("n"), work.string());
   freeze_the_server_with_its_job();
-  std::this_thread::sleep_for(std::chrono::seconds(2));  // the program waits on the server
+  ASSERT_TRUE(server->await_a_waiting_client()) << "the program waits on the server";
   ASSERT_EQ(kill(running.pid(), SIGTERM), 0);
   const auto signalled = std::chrono::steady_clock::now();
   const ProcessResult result = running.finish(std::chrono::seconds(60));

@@ -136,6 +136,23 @@ bool CupsServer::await_printing() const {
   return run("lpstat -p").find("now printing") != std::string::npos;
 }
 
+bool CupsServer::await_a_waiting_client() const {
+  const std::string owner = "pid=" + std::to_string(daemon_) + ",";
+  const auto waits = [&] {
+    // Netid State Recv-Q Send-Q Local Peer Process, one socket a line.
+    std::istringstream sockets(run("ss -x -a -n -p"));
+    for (std::string line; std::getline(sockets, line);) {
+      std::istringstream fields(line);
+      std::string netid, state;
+      long unread = 0;
+      if (fields >> netid >> state >> unread && unread > 0 && line.find(owner) != std::string::npos) return true;
+    }
+    return false;
+  };
+  for (int wait = 0; wait < 200 && !waits(); ++wait) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  return waits();
+}
+
 bool CupsServer::await_a_job() const {
   for (int wait = 0; wait < 200 && queued_jobs().empty(); ++wait)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));

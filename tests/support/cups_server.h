@@ -50,6 +50,10 @@ class CupsServer {
   // Until a queue prints a job, whose document is then whole; false after
   // 10 s.
   bool await_printing() const;
+  // Until a client waits on the server: a connection the server has not
+  // taken, or a request it has not read, on one of its sockets (ss's
+  // receive queue); false after 10 s.
+  bool await_a_waiting_client() const;
 
  private:
   void write_configuration(const Settings& settings) const;

@@ -6,8 +6,8 @@
 #include <iostream>
 #include <string>
 
-#include "tests/cups_server.h"
-#include "tests/printer_listener.h"
+#include "tests/support/cups_server.h"
+#include "tests/support/printer_listener.h"
 
 int main(int argc, char** argv) {
   if (argc != 3 && argc != 4) {

@@ -55,18 +55,6 @@ std::vector<std::string> strings_of(ipp_t* response, const char* name) {
   return values;
 }
 
-JobState job_state_of(int state) {
-  switch (state) {
-    case IPP_JSTATE_HELD: return JobState::held;
-    case IPP_JSTATE_PROCESSING: return JobState::processing;
-    case IPP_JSTATE_STOPPED: return JobState::stopped;
-    case IPP_JSTATE_CANCELED: return JobState::canceled;
-    case IPP_JSTATE_ABORTED: return JobState::aborted;
-    case IPP_JSTATE_COMPLETED: return JobState::completed;
-    default: return JobState::pending;
-  }
-}
-
 // What a server answers that is there but busy: at its limit of clients
 // (the connection closed at once), or of jobs.
 bool server_busy(ipp_status_t status) {

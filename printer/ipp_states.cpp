@@ -18,6 +18,14 @@ constexpr int ipp_service_unavailable = 0x0502;
 constexpr int ipp_not_accepting_jobs = 0x0506;
 constexpr int ipp_cups_authentication_canceled = 0x1000;
 
+// IPP's job states (RFC 8011, 5.3.7).
+constexpr int ipp_job_held = 4;
+constexpr int ipp_job_processing = 5;
+constexpr int ipp_job_stopped = 6;
+constexpr int ipp_job_canceled = 7;
+constexpr int ipp_job_aborted = 8;
+constexpr int ipp_job_completed = 9;
+
 bool ends_with_any(std::string_view reason, std::initializer_list<std::string_view> suffixes) {
   for (const auto suffix : suffixes)
     if (reason.ends_with(suffix)) return true;
@@ -25,6 +33,18 @@ bool ends_with_any(std::string_view reason, std::initializer_list<std::string_vi
 }
 
 }  // namespace
+
+JobState job_state_of(int ipp_job_state) {
+  switch (ipp_job_state) {
+    case ipp_job_held: return JobState::held;
+    case ipp_job_processing: return JobState::processing;
+    case ipp_job_stopped: return JobState::stopped;
+    case ipp_job_canceled: return JobState::canceled;
+    case ipp_job_aborted: return JobState::aborted;
+    case ipp_job_completed: return JobState::completed;
+    default: return JobState::pending;
+  }
+}
 
 PrinterCause cause_of_ipp_status(int ipp_status) {
   switch (ipp_status) {

@@ -26,6 +26,10 @@ struct PrinterCondition {
   bool operator==(const PrinterCondition&) const = default;
 };
 
+// IPP's job-state (RFC 8011: 3 pending to 9 completed) as the state it
+// names; a value IPP does not define is a job still pending.
+JobState job_state_of(int ipp_job_state);
+
 // IPP's answer to a request (create the job, send it): the destination
 // missing, the server away, refused or not allowed.
 PrinterCause cause_of_ipp_status(int ipp_status);

@@ -17,6 +17,13 @@ TEST(CupsStates, IppAnswersMapToTheMessages) {
   EXPECT_EQ(cause_of_ipp_status(0x0500), PrinterCause::io_error) << "internal error";
 }
 
+TEST(CupsStates, IppJobStatesMapToTheirNames) {
+  const std::vector<std::pair<int, JobState>> states = {
+      {3, JobState::pending},  {4, JobState::held},    {5, JobState::processing}, {6, JobState::stopped},
+      {7, JobState::canceled}, {8, JobState::aborted}, {9, JobState::completed},  {42, JobState::pending}};
+  for (const auto& [ipp_state, state] : states) EXPECT_EQ(job_state_of(ipp_state), state) << ipp_state;
+}
+
 struct JobCase {
   const char* name;
   JobProgress job;

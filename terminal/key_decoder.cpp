@@ -160,14 +160,14 @@ bool KeyDecoder::after_ss3(char byte, std::vector<Key>& keys) {
 // The continuation bytes of one UTF-8 character; any other byte cuts it
 // short and starts anew.
 bool KeyDecoder::in_utf8(char byte, std::vector<Key>& keys) {
-  if ((static_cast<unsigned char>(byte) & 0xC0) != 0x80) {
+  if (!OutsideCharacter::continued_by(byte)) {
+    character_.take();
     keys.push_back(Key{KeyKind::refused});
     state_ = State::ground;
     return true;
   }
-  pending_ += byte;
-  if (pending_.size() < utf8_length_) return false;
-  const auto pc = codec_.to_pc(pending_);
+  if (!character_.add(byte)) return false;
+  const auto pc = codec_.to_pc(character_.take());
   keys.push_back(pc ? Key{KeyKind::character, *pc} : Key{KeyKind::refused});
   state_ = State::ground;
   return false;
@@ -188,13 +188,11 @@ void KeyDecoder::take_in_ground(char byte, std::vector<Key>& keys) {
     if (auto kind = control_key(value)) keys.push_back(Key{*kind});
     return;
   }
-  utf8_length_ = codec_.character_length(value);
-  if (utf8_length_ > 1) {
-    pending_.assign(1, byte);
+  if (!character_.add(byte)) {
     state_ = State::utf8;
     return;
   }
-  const auto pc = codec_.to_pc(std::string_view(&byte, 1));
+  const auto pc = codec_.to_pc(character_.take());
   keys.push_back(pc ? Key{KeyKind::character, *pc} : Key{KeyKind::refused});
 }
 

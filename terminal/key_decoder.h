@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "charset/cp437_codec.h"
+#include "charset/outside_character.h"
 #include "devices/monotonic_clock.h"
 #include "terminal/keys.h"
 
@@ -57,8 +58,8 @@ class KeyDecoder {
   KeyRules rules_;
   State state_ = State::ground;
   Mark mark_ = Mark::none;
-  std::string pending_;
-  std::size_t utf8_length_ = 0;
+  std::string pending_;  // a control sequence's parameters
+  OutsideCharacter character_{codec_};
   time_point escape_time_{};
   bool after_cr_ = false;
 };

@@ -1,5 +1,6 @@
 #include "terminal/line_reader.h"
 
+#include "charset/outside_character.h"
 #include "devices/device_outcomes.h"
 #include "terminal/tab_stops.h"
 
@@ -41,8 +42,7 @@ void LineReader::add_character(Text& line, std::string_view character) const {
 
 Text LineReader::next_line() {
   Text line;
-  std::string character;
-  std::size_t character_length = 0;
+  OutsideCharacter character(codec_);
   bool any_byte = false;
   std::size_t line_bytes = 0;
   char byte;
@@ -57,22 +57,14 @@ Text LineReader::next_line() {
     any_byte = true;
     if (byte == '\r' || byte == '\n') {
       skip_line_feed_ = byte == '\r';
-      if (!character.empty()) add_character(line, character);
+      if (!character.empty()) add_character(line, character.take());
       return line;
     }
-    const bool continuation = (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
-    if (!character.empty() && !continuation) {  // a sequence cut short
-      add_character(line, character);
-      character.clear();
-    }
-    if (character.empty()) character_length = codec_.character_length(static_cast<unsigned char>(byte));
-    character += byte;
-    if (character.size() == character_length) {
-      add_character(line, character);
-      character.clear();
-    }
+    if (!character.empty() && !OutsideCharacter::continued_by(byte))
+      add_character(line, character.take());  // a sequence cut short
+    if (character.add(byte)) add_character(line, character.take());
   }
-  if (!character.empty()) add_character(line, character);
+  if (!character.empty()) add_character(line, character.take());
   if (!any_byte) input_ended();
   return line;
 }

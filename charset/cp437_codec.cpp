@@ -108,8 +108,13 @@ Cp437Codec::Cp437Codec(const std::string& codeset) : utf8_(is_utf8_name(codeset)
 
 Cp437Codec Cp437Codec::for_locale() {
   std::string codeset = nl_langinfo(CODESET);
-  if (codeset == "ANSI_X3.4-1968" || codeset == "ASCII" || codeset.empty()) codeset = "UTF-8";
+  if (codeset == "ANSI_X3.4-1968" || codeset == "ASCII" || codeset.empty() || is_utf8_name(codeset)) return utf8();
   return Cp437Codec(codeset);
+}
+
+const Cp437Codec& Cp437Codec::utf8() {
+  static const Cp437Codec codec("UTF-8");
+  return codec;
 }
 
 std::string Cp437Codec::to_outside(std::string_view text) const {

@@ -20,6 +20,8 @@ class Cp437Codec {
   // The codec of the current locale (set with setlocale before); a plain
   // ASCII locale is taken as UTF-8, its superset.
   static Cp437Codec for_locale();
+  // UTF-8's codec, made once for all who need it.
+  static const Cp437Codec& utf8();
 
   // PC text to outside bytes; bytes below 0x20 pass unchanged, a character
   // the outside encoding lacks shows as "?".

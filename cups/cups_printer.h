@@ -91,7 +91,7 @@ class CupsPrinter final : public PrinterPort {
   std::chrono::seconds timeout_;
   MonotonicClock& clock_;
   EndRequests& end_requests_;
-  Cp437Codec utf8_{"UTF-8"};
+  const Cp437Codec& utf8_ = Cp437Codec::utf8();
   std::unique_ptr<Job> job_;
   std::string uncancelled_job_;   // "queue-id" of a job left to print
   std::string may_have_printed_;  // "queue-id" of a job gone without a word

@@ -8,10 +8,7 @@ namespace qrv {
 namespace {
 
 // The settings are written in UTF-8; the screen shows them in the PC set.
-Text in_pc_set(const char* setting) {
-  static const Cp437Codec utf8("UTF-8");
-  return utf8.to_pc_text(setting);
-}
+Text in_pc_set(const char* setting) { return Cp437Codec::utf8().to_pc_text(setting); }
 
 }  // namespace
 

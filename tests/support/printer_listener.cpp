@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -161,7 +162,14 @@ bool PrinterListener::await_held_bytes(std::size_t count) const {
 }
 
 bool PrinterListener::await_senders_acknowledged() const {
-  return await([this] {
+  // The listener's address as the table writes it: the IPv4 address's
+  // bytes as one hex word, a colon, the port in hex.
+  sockaddr_in bound{};
+  socklen_t length = sizeof bound;
+  getsockname(listening_, reinterpret_cast<sockaddr*>(&bound), &length);
+  char printer_address[16];
+  std::snprintf(printer_address, sizeof printer_address, "%08X:%04X", bound.sin_addr.s_addr, port_);
+  return await([&printer_address] {
     // Each line: slot, local address:port, remote address:port, state,
     // then the send queue's unacknowledged bytes:receive queue, in hex.
     std::ifstream table("/proc/net/tcp");
@@ -172,8 +180,7 @@ bool PrinterListener::await_senders_acknowledged() const {
       std::istringstream fields(line);
       std::string slot, local, remote, state, queues;
       fields >> slot >> local >> remote >> state >> queues;
-      const bool to_this_printer = std::stoi(remote.substr(remote.find(':') + 1), nullptr, 16) == port_;
-      if (!to_this_printer) continue;
+      if (remote != printer_address) continue;
       sender_seen = true;
       if (std::stoul(queues.substr(0, queues.find(':')), nullptr, 16) > 0) unacknowledged = true;
     }

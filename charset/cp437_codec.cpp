@@ -79,7 +79,7 @@ Cp437Codec::Cp437Codec(const std::string& codeset) : utf8_(is_utf8_name(codeset)
   // UTF-8, nearly everywhere, from the table; any other encoding through
   // the C library's converter.
   iconv_t converter = utf8_ ? reinterpret_cast<iconv_t>(-1) : iconv_open(codeset.c_str(), "IBM437");
-  forms_.reserve(2 * 256);  // most forms are one or two bytes
+  forms_.reserve(2 * 256);  // room for UTF-8's forms, 413 bytes, and most others
   for (int byte = 0; byte < 256; ++byte) {
     form_start_[byte] = static_cast<std::uint16_t>(forms_.size());
     if (is_control(byte)) continue;

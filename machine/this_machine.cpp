@@ -10,8 +10,10 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "charset/locale_name.h"
 #include "machine/build_settings.h"
 #include "machine/printer_port_for.h"
 #include "machine/signal_end_requests.h"
@@ -61,11 +63,28 @@ void fill_closed_standard_descriptors() {
   }
 }
 
+// The name the environment gives the locale of characters, read as
+// setlocale reads it: LC_ALL, else LC_CTYPE, else LANG.
+std::string_view character_locale_name() {
+  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"})
+    if (const char* name = std::getenv(variable); name != nullptr && *name != '\0') return name;
+  return {};
+}
+
+// The codec for the locale of characters. Where its name settles it (UTF-8,
+// or the C locale) the locale is not loaded: reading its files is a good
+// part of the time to the first screen.
+Cp437Codec codec_of_the_locale() {
+  if (names_utf8_codec(character_locale_name())) return Cp437Codec::utf8();
+  std::setlocale(LC_CTYPE, "");
+  return Cp437Codec::for_locale();
+}
+
 // The run on this machine's devices, once the terminal's description is
 // read.
 int run_with(StandardStreams streams, const TerminalDescription& description, const char* term,
              InterruptSignals& breaks, void (*workflow)()) {
-  const Cp437Codec codec = Cp437Codec::for_locale();
+  const Cp437Codec codec = codec_of_the_locale();
   const SystemClock clock;
   SteadyClock steady_clock;
   ThisConsole this_console(streams, description, term, codec, breaks, steady_clock);
@@ -90,7 +109,6 @@ int run_with(StandardStreams streams, const TerminalDescription& description, co
 int run_on_this_machine(void (*workflow)()) {
   fill_closed_standard_descriptors();
   const StandardStreams streams = StandardStreams::of_this_process();
-  std::setlocale(LC_CTYPE, "");
   // A printer or output pipe that goes away is an error of its write.
   std::signal(SIGPIPE, SIG_IGN);
   install_run_signals();

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -15,6 +16,7 @@
 #include "services/call_site.h"
 #include "tests/support/program_fixture.h"
 #include "tests/support/scratch.h"
+#include "tests/support/tmux_session.h"
 
 namespace qrv::testing {
 namespace {
@@ -34,6 +36,50 @@ TEST_F(ProgramTest, PrintsTheReportOnAFileStandingInForThePrinter) {
   EXPECT_EQ(result.output.find('\x1b'), std::string::npos);
   EXPECT_TRUE(saved_reports(work).empty());
 }
+
+// The locale of characters as the clerk's environment names it, read as the
+// C library reads it: LC_ALL, else LC_CTYPE, else LANG. A Latin-1 locale is
+// made for the test; the UTF-8 ones need not be installed.
+struct LocaleCase {
+  const char* name;
+  const char* settings;  // for env, after every locale variable is unset
+  bool latin1;           // typed and shown in Latin-1, else in UTF-8
+};
+
+class LocaleOfCharacters : public ProgramTest, public ::testing::WithParamInterface<LocaleCase> {};
+
+TEST_P(LocaleOfCharacters, DecidesHowTypedAndShownTextIsRead) {
+  { std::ofstream create(printer); }
+  const fs::path locales = work / "locales";
+  fs::create_directory(locales);
+  ASSERT_EQ(std::system(("localedef -i en_US -f ISO-8859-1 " + shell_quote((locales / "en_US.ISO-8859-1").string()) +
+                         " > /dev/null 2>&1")
+                            .c_str()),
+            0)
+      << "localedef needs the locales package";
+  std::string input = one_report("n");
+  if (GetParam().latin1) input.replace(input.find("\xc3\xa9"), 2, "\xe9");
+  const ProcessResult result = run_shell("env -u LC_ALL -u LC_CTYPE -u LANG LOCPATH=" + shell_quote(locales.string()) +
+                                             " " + GetParam().settings + " " + shell_quote(program),
+                                         input, work);
+  EXPECT_EQ(result.exit_status, 0);
+  EXPECT_NE(read_file(printer).find("     Vendor Name         : Acme Fr\x82ight\r\n"), std::string::npos);
+  const std::string shown = GetParam().latin1 ? "Acme Fr\xe9ight" : "Acme Fr\xc3\xa9ight";
+  EXPECT_NE(result.output.find("  Vendor Name           :  " + shown + "\r\n"), std::string::npos);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    Environments, LocaleOfCharacters,
+    ::testing::Values(LocaleCase{"all", "LC_ALL=en_US.ISO-8859-1", true},
+                      LocaleCase{"lang", "LANG=en_US.ISO-8859-1", true},
+                      LocaleCase{"ctype_before_lang", "LC_CTYPE=en_US.ISO-8859-1 LANG=C.UTF-8", true},
+                      LocaleCase{"empty_all_passed_over", "LC_ALL= LANG=en_US.ISO-8859-1", true},
+                      LocaleCase{"all_before_ctype", "LC_ALL=en_US.ISO-8859-1 LC_CTYPE=C.UTF-8", true},
+                      LocaleCase{"utf8_not_installed", "LANG=xx_XX.UTF-8", false},
+                      LocaleCase{"none", "", false}),
+    [](const auto& test_case) { return std::string(test_case.param.name); });
+// clang-format on
 
 // Whether the file was opened since the watch began.
 class OpenWatch {

@@ -41,8 +41,7 @@ constexpr auto bytes_in_utf8_order = [] {
   return bytes;
 }();
 
-std::string utf8_of(std::uint16_t code_point) {
-  std::string bytes;
+void append_utf8(std::string& bytes, std::uint16_t code_point) {
   if (code_point < 0x80) {
     bytes += static_cast<char>(code_point);
   } else if (code_point < 0x800) {
@@ -53,7 +52,6 @@ std::string utf8_of(std::uint16_t code_point) {
     bytes += static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
     bytes += static_cast<char>(0x80 | (code_point & 0x3F));
   }
-  return bytes;
 }
 
 bool is_utf8_name(const std::string& codeset) {
@@ -83,15 +81,13 @@ Cp437Codec::Cp437Codec(const std::string& codeset) : utf8_(is_utf8_name(codeset)
   for (int byte = 0; byte < 256; ++byte) {
     form_start_[byte] = static_cast<std::uint16_t>(forms_.size());
     if (is_control(byte)) continue;
-    std::string outside;
-    if (utf8_) outside = utf8_of(pc_code_point(static_cast<std::uint8_t>(byte)));
-    else if (converter != reinterpret_cast<iconv_t>(-1)) outside = convert_one(converter, byte);
-    else if (byte < 0x80) outside = std::string(1, static_cast<char>(byte));
-    if (outside.empty()) {
+    if (utf8_) append_utf8(forms_, pc_code_point(static_cast<std::uint8_t>(byte)));
+    else if (converter != reinterpret_cast<iconv_t>(-1)) forms_ += convert_one(converter, byte);
+    else if (byte < 0x80) forms_ += static_cast<char>(byte);
+    if (forms_.size() == form_start_[byte]) {
       forms_ += '?';
       continue;
     }
-    forms_ += outside;
     by_outside_form_[reversible_++] = static_cast<std::uint8_t>(byte);
   }
   form_start_[256] = static_cast<std::uint16_t>(forms_.size());
@@ -99,11 +95,17 @@ Cp437Codec::Cp437Codec(const std::string& codeset) : utf8_(is_utf8_name(codeset)
   if (utf8_) {
     // Every byte but the control bytes has a form of its own.
     std::copy(bytes_in_utf8_order.begin(), bytes_in_utf8_order.end(), by_outside_form_.begin());
-    return;
+  } else {
+    // Of two bytes with one outside form, the lower is the one it reads back as.
+    std::stable_sort(by_outside_form_.begin(), by_outside_form_.begin() + reversible_,
+                     [this](std::uint8_t a, std::uint8_t b) { return form_of(a) < form_of(b); });
   }
-  // Of two bytes with one outside form, the lower is the one it reads back as.
-  std::stable_sort(by_outside_form_.begin(), by_outside_form_.begin() + reversible_,
-                   [this](std::uint8_t a, std::uint8_t b) { return form_of(a) < form_of(b); });
+  for (std::size_t index = 0; index < reversible_; ++index) {
+    const std::uint8_t byte = by_outside_form_[index];
+    const std::string_view form = form_of(byte);
+    auto& pc = pc_of_single_byte_[static_cast<unsigned char>(form.front())];
+    if (form.size() == 1 && pc == 0) pc = byte;
+  }
 }
 
 Cp437Codec Cp437Codec::for_locale() {
@@ -129,6 +131,11 @@ std::string Cp437Codec::to_outside(std::string_view text) const {
 }
 
 std::optional<char> Cp437Codec::to_pc(std::string_view outside_character) const {
+  if (outside_character.size() == 1) {
+    const std::uint8_t pc = pc_of_single_byte_[static_cast<unsigned char>(outside_character.front())];
+    if (pc == 0) return std::nullopt;
+    return static_cast<char>(pc);
+  }
   const auto end = by_outside_form_.begin() + reversible_;
   const auto found =
       std::lower_bound(by_outside_form_.begin(), end, outside_character,

@@ -50,6 +50,9 @@ class Cp437Codec {
   // found by halving.
   std::array<std::uint8_t, 256> by_outside_form_{};
   std::size_t reversible_ = 0;
+  // The way back for outside characters of one byte, at once: the PC byte,
+  // or 0 where none reads back as it (no control byte ever does).
+  std::array<std::uint8_t, 256> pc_of_single_byte_{};
 };
 
 }  // namespace qrv

@@ -22,12 +22,12 @@ void read_cursor_addresses(const Terminfo& terminfo, ControlStrings& strings) {
     return csi + std::to_string(row + 1) + ";" + std::to_string(column + 1) + "H";
   };
   strings.ansi_cursor_address =
-      terminfo.sent("cup", 0, 0) == ansi(0, 0) && terminfo.sent("cup", 7, 42) == ansi(7, 42) &&
-      terminfo.sent("cup", screen_rows - 1, screen_columns - 1) == ansi(screen_rows - 1, screen_columns - 1);
-  if (strings.ansi_cursor_address || terminfo.string("cup") == nullptr) return;
+      terminfo.sent(Terminfo::cup, 0, 0) == ansi(0, 0) && terminfo.sent(Terminfo::cup, 7, 42) == ansi(7, 42) &&
+      terminfo.sent(Terminfo::cup, screen_rows - 1, screen_columns - 1) == ansi(screen_rows - 1, screen_columns - 1);
+  if (strings.ansi_cursor_address || terminfo.string(Terminfo::cup) == nullptr) return;
   for (int row = 0; row < screen_rows; ++row)
     for (int column = 0; column < screen_columns; ++column) {
-      const std::string address = terminfo.sent("cup", row, column);
+      const std::string address = terminfo.sent(Terminfo::cup, row, column);
       if (address.empty()) {
         strings.cursor_addresses.clear();
         strings.cursor_address_ends.clear();
@@ -46,18 +46,18 @@ bool resets_as_sgr(std::string sent) {
 }
 
 void read_attributes(const Terminfo& terminfo, ControlStrings& strings) {
-  strings.attributes_off = terminfo.sent("sgr0");
-  strings.bold = terminfo.sent("bold");
-  strings.blink = terminfo.sent("blink");
-  const int colors = terminfo.number("colors");
+  strings.attributes_off = terminfo.sent(Terminfo::sgr0);
+  strings.bold = terminfo.sent(Terminfo::bold);
+  strings.blink = terminfo.sent(Terminfo::blink);
+  const int colors = terminfo.number(Terminfo::colors);
   bool ansi_colors = true;
-  if (colors >= 8 && terminfo.string("setaf") != nullptr && terminfo.string("setab") != nullptr) {
+  if (colors >= 8 && terminfo.string(Terminfo::setaf) != nullptr && terminfo.string(Terminfo::setab) != nullptr) {
     for (int color = 0; color < (colors >= 16 ? 16 : 8); ++color) {
       std::string& sent = strings.foreground[static_cast<std::size_t>(color)];
-      sent = terminfo.sent("setaf", color);
+      sent = terminfo.sent(Terminfo::setaf, color);
       ansi_colors = ansi_colors && sent == csi + std::to_string(sgr_foreground_number(color)) + "m";
     }
-    strings.black_background = terminfo.sent("setab", 0);
+    strings.black_background = terminfo.sent(Terminfo::setab, 0);
     ansi_colors = ansi_colors && strings.black_background == csi + "40m";
   }
   strings.ansi_attributes =
@@ -68,19 +68,19 @@ ControlStrings read_control_strings(const Terminfo& terminfo) {
   ControlStrings strings;
   read_cursor_addresses(terminfo, strings);
   if (!strings.addresses_cursor()) return strings;
-  strings.home = terminfo.sent("home");
-  strings.carriage_return = terminfo.sent("cr");
-  strings.right_one = terminfo.sent("cuf1");
-  strings.left_one = terminfo.sent("cub1");
-  strings.up_one = terminfo.sent("cuu1");
-  strings.ansi_moves = terminfo.sent("cuf", 2) == csi + "2C" && terminfo.sent("cub", 2) == csi + "2D" &&
-                       terminfo.sent("cuu", 2) == csi + "2A" && terminfo.sent("cud", 2) == csi + "2B";
-  strings.clear_screen = terminfo.sent("clear");
+  strings.home = terminfo.sent(Terminfo::home);
+  strings.carriage_return = terminfo.sent(Terminfo::cr);
+  strings.right_one = terminfo.sent(Terminfo::cuf1);
+  strings.left_one = terminfo.sent(Terminfo::cub1);
+  strings.up_one = terminfo.sent(Terminfo::cuu1);
+  strings.ansi_moves = terminfo.sent(Terminfo::cuf, 2) == csi + "2C" && terminfo.sent(Terminfo::cub, 2) == csi + "2D" &&
+                       terminfo.sent(Terminfo::cuu, 2) == csi + "2A" && terminfo.sent(Terminfo::cud, 2) == csi + "2B";
+  strings.clear_screen = terminfo.sent(Terminfo::clear);
   strings.ansi_clear = strings.clear_screen == csi + "H" + csi + "2J" || strings.clear_screen == csi + "H" + csi + "J";
-  strings.hide_cursor = visibility(terminfo.sent("civis"), "\x1b[?25l");
-  strings.show_cursor = visibility(terminfo.sent("cnorm"), "\x1b[?25h");
-  strings.scroll_forward = terminfo.sent("ind");
-  strings.ansi_scroll_region = terminfo.sent("csr", 0, scrolling_rows - 1) == csi + "1;24r";
+  strings.hide_cursor = visibility(terminfo.sent(Terminfo::civis), "\x1b[?25l");
+  strings.show_cursor = visibility(terminfo.sent(Terminfo::cnorm), "\x1b[?25h");
+  strings.scroll_forward = terminfo.sent(Terminfo::ind);
+  strings.ansi_scroll_region = terminfo.sent(Terminfo::csr, 0, scrolling_rows - 1) == csi + "1;24r";
   read_attributes(terminfo, strings);
   return strings;
 }
@@ -92,8 +92,8 @@ TerminalDescription read_terminal_description(const char* term, int line) {
   Terminfo terminfo;
   if (term == nullptr || *term == '\0' || !terminfo.read(term, line)) return description;
   description.strings = read_control_strings(terminfo);
-  description.erases_in_color = terminfo.flag("bce");
-  description.scrolls_at_last_cell = terminfo.flag("am") && !terminfo.flag("xenl");
+  description.erases_in_color = terminfo.flag(Terminfo::bce);
+  description.scrolls_at_last_cell = terminfo.flag(Terminfo::am) && !terminfo.flag(Terminfo::xenl);
   description.keys.csi_p_is_break = !terminfo.some_key_sends("\x1b[P");
   return description;
 }

@@ -40,13 +40,47 @@ bool Terminfo::read(const char* term, int line) {
   return entry_read_;
 }
 
-bool Terminfo::flag(const char* name) const { return tigetflag(name) > 0; }
+bool Terminfo::flag(Flag which) const {
+  switch (which) {
+    case am: return auto_right_margin > 0;
+    case bce: return back_color_erase > 0;
+    case xenl: return eat_newline_glitch > 0;
+  }
+  return false;
+}
 
-int Terminfo::number(const char* name) const { return tigetnum(name); }
+int Terminfo::number(Number which) const {
+  switch (which) {
+    case colors: return max_colors;
+  }
+  return -1;
+}
 
-const char* Terminfo::string(const char* name) const {
-  const char* value = tigetstr(name);
-  return value == reinterpret_cast<char*>(-1) ? nullptr : value;
+const char* Terminfo::string(String which) const {
+  const char* value = nullptr;
+  switch (which) {
+    case blink: value = enter_blink_mode; break;
+    case bold: value = enter_bold_mode; break;
+    case cr: value = carriage_return; break;
+    case civis: value = cursor_invisible; break;
+    case clear: value = clear_screen; break;
+    case cnorm: value = cursor_normal; break;
+    case csr: value = change_scroll_region; break;
+    case cub: value = parm_left_cursor; break;
+    case cub1: value = cursor_left; break;
+    case cud: value = parm_down_cursor; break;
+    case cuf: value = parm_right_cursor; break;
+    case cuf1: value = cursor_right; break;
+    case cup: value = cursor_address; break;
+    case cuu: value = parm_up_cursor; break;
+    case cuu1: value = cursor_up; break;
+    case home: value = cursor_home; break;
+    case ind: value = scroll_forward; break;
+    case setab: value = set_a_background; break;
+    case setaf: value = set_a_foreground; break;
+    case sgr0: value = exit_attribute_mode; break;
+  }
+  return value == reinterpret_cast<char*>(-1) ? nullptr : value;  // cancelled
 }
 
 bool Terminfo::some_key_sends(const char* bytes) const {
@@ -61,10 +95,10 @@ bool Terminfo::some_key_sends(const char* bytes) const {
   return false;
 }
 
-std::string Terminfo::sent(const char* name) const { return padded(string(name)); }
+std::string Terminfo::sent(String which) const { return padded(string(which)); }
 
-std::string Terminfo::sent(const char* name, int first, int second) const {
-  const char* text = string(name);
+std::string Terminfo::sent(String which, int first, int second) const {
+  const char* text = string(which);
   return text == nullptr ? std::string() : padded(tiparm(text, first, second));
 }
 

@@ -18,18 +18,32 @@ class Terminfo {
   // none); false when there is none.
   bool read(const char* term, int line);
 
-  bool flag(const char* name) const;
-  int number(const char* name) const;
-  // A string capability; null where absent or cancelled.
-  const char* string(const char* name) const;
+  // The capabilities read, by their terminfo names. Each is taken from its
+  // own place in the entry: looking one up by its name first builds
+  // libtinfo's table of every name.
+  enum Flag { am, bce, xenl };
+  enum Number { colors };
+  // clang-format off
+  enum String {
+    cup, home, cr, cuf1, cub1, cuu1, cuf, cub, cuu, cud,  // the cursor's moves
+    clear, civis, cnorm, ind, csr,                         // the screen
+    sgr0, bold, blink, setaf, setab,                       // the attributes
+  };
+  // clang-format on
+
+  bool flag(Flag which) const;
+  // Negative where absent or cancelled.
+  int number(Number which) const;
+  // Null where absent or cancelled.
+  const char* string(String which) const;
   // Whether one of the entry's key capabilities (named k...) sends `bytes`.
   bool some_key_sends(const char* bytes) const;
 
-  // The capability `name` as sent, with up to two parameters: padding turned
-  // into pad characters where the line needs them, else dropped. Empty where
-  // the entry lacks it.
-  std::string sent(const char* name) const;
-  std::string sent(const char* name, int first, int second = 0) const;
+  // The string as sent, with up to two parameters: padding turned into pad
+  // characters where the line needs them, else dropped. Empty where the
+  // entry lacks it.
+  std::string sent(String which) const;
+  std::string sent(String which, int first, int second = 0) const;
 
  private:
   bool entry_read_ = false;

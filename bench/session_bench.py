@@ -218,11 +218,17 @@ def first_frame_ms(program, work):
 def first_frames(program, peer, work):
     """The time to the first frame of both programs, started in turn, one
     round after another: the medians of each, and the median of the rounds'
-    ratios (the machine's load falls on both of a round alike)."""
+    ratios (the machine's load falls on both of a round alike). Which starts
+    first changes from round to round: the start right after another
+    program's end is the slower one, by a few per cent."""
     ours, theirs = [], []
-    for _ in range(FIRST_FRAME_ROUNDS):
-        ours.append(first_frame_ms(program, work))
-        theirs.append(first_frame_ms(peer, work))
+    for round_number in range(FIRST_FRAME_ROUNDS):
+        if round_number % 2 == 0:
+            ours.append(first_frame_ms(program, work))
+            theirs.append(first_frame_ms(peer, work))
+        else:
+            theirs.append(first_frame_ms(peer, work))
+            ours.append(first_frame_ms(program, work))
     ratios = [mine / peer_ms for mine, peer_ms in zip(ours, theirs)]
     return statistics.median(ours), statistics.median(theirs), statistics.median(ratios)
 
@@ -435,7 +441,7 @@ def main():
     side_by_side(t, peer)
     ours_first, theirs_first, first_ratio = frames
     print(f"start to first frame, the build the package ships beside the ncurses program, side by side "
-          f"({FIRST_FRAME_ROUNDS} rounds in turn)")
+          f"({FIRST_FRAME_ROUNDS} rounds in turn, each first in every other)")
     line("medians, qrv100 / ncurses (ms)", f"{ours_first:.2f} / {theirs_first:.2f}", "(reported)", True)
     line("median of the rounds' ratios", f"{first_ratio:.2f}", "<= 0.9", first_ratio <= 0.9)
     shipped_ok = shipped_build(shipped_menu, shipped_printer, shipped_printing, t, peer) if shipped else True

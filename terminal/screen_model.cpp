@@ -8,7 +8,7 @@ Position ScreenModel::cursor() const { return Position{position_.row, std::min(p
 
 void ScreenModel::clear() {
   editing_ = false;
-  for (auto& row : cells_) row.fill(Cell{' ', static_cast<std::uint8_t>(color_)});
+  fill_image(cells_, Cell{' ', static_cast<std::uint8_t>(color_)});
   position_ = {};
 }
 

@@ -140,13 +140,13 @@ void TerminalScreen::flush() {
   asking_for_size_ = false;  // the model shows the ending, if there is one
   rules_.rows = std::min(size_->rows, screen_rows);
   rules_.ends_at_terminals_corner = size_->rows == rules_.rows && size_->columns == screen_columns;
-  ScreenImage uncolored;
+  std::optional<ScreenImage> uncolored;
   if (own_colors_) {
     // Every cell in the one colour the terminal is taken to have already,
     // or, without colours, in its intensity alone (bright or normal, and
     // blinking).
     uncolored = model_.cells();
-    for (auto& row : uncolored)
+    for (auto& row : *uncolored)
       for (Cell& cell : row)
         cell.color = static_cast<std::uint8_t>(
             !colors_ ? default_color : (cell.color & 16) | ((cell.color & 8) != 0 ? 15 : default_color));
@@ -156,7 +156,7 @@ void TerminalScreen::flush() {
   if (rules_.light_cursor && !cursor_made_light_) bytes = light_cursor;
   cursor_made_light_ = rules_.light_cursor;
   bytes +=
-      render_update(view_, Frame{own_colors_ ? uncolored : model_.cells(), model_.cursor(), model_.cursor_visible()},
+      render_update(view_, Frame{uncolored ? *uncolored : model_.cells(), model_.cursor(), model_.cursor_visible()},
                     model_.scroll_count() - drawn_scrolls_, codec_, rules_);
   drawn_scrolls_ = model_.scroll_count();
   bytes.append(static_cast<std::size_t>(bells_), '\a');

@@ -32,11 +32,11 @@ bool in_bold(int color, Palette palette) { return palette != Palette::sixteen &&
 // Builds the bytes of one update, keeping `view` in step with them.
 class UpdateWriter {
  public:
-  UpdateWriter(TerminalView view, const Cp437Codec& codec, const DrawingRules& rules)
-      : view_(std::move(view)), codec_(&codec), rules_(&rules) {}
+  UpdateWriter(TerminalView& view, const Cp437Codec& codec, const DrawingRules& rules)
+      : view_(view), codec_(&codec), rules_(&rules) {}
 
   const std::string& bytes() const { return bytes_; }
-  TerminalView& view() { return view_; }
+  std::string take_bytes() { return std::move(bytes_); }
 
   void set_color(int color) {
     if (view_.color == color) return;
@@ -119,7 +119,7 @@ class UpdateWriter {
       bytes_ += strings.clear_screen;
       view_.cursor = Position{0, 0};
     }
-    for (auto& row : view_.cells) row.fill(erased());
+    fill_image(view_.cells, erased());
   }
 
   void show_cursor(bool visible) {
@@ -186,7 +186,7 @@ class UpdateWriter {
     return same;
   }
 
-  TerminalView view_;
+  TerminalView& view_;
   const Cp437Codec* codec_;
   const DrawingRules* rules_;
   std::string bytes_;
@@ -196,7 +196,7 @@ class UpdateWriter {
 
 TerminalView TerminalView::unknown() {
   TerminalView view;
-  for (auto& row : view.cells) row.fill(Cell{'\0', 0});
+  fill_image(view.cells, Cell{'\0', 0});
   return view;
 }
 
@@ -227,38 +227,44 @@ std::string color_sequence(int color, Palette palette, const ControlStrings& str
 std::string render_update(TerminalView& view, const Frame& wanted, std::uint64_t scrolls, const Cp437Codec& codec,
                           const DrawingRules& rules) {
   const int blank_color = wanted.cells[screen_rows - 1][0].color;
-  const auto finish = [&](UpdateWriter& writer) {
+  // One way of drawing the frame on `candidate`, which starts as the view:
+  // `prepare` first, then the cells that differ and the cursor.
+  const auto draw = [&](TerminalView& candidate, auto prepare) {
+    UpdateWriter writer(candidate, codec, rules);
+    if (!wanted.cursor_visible) writer.show_cursor(false);
+    prepare(writer);
     writer.draw_changes(wanted.cells);
     if (wanted.cursor_visible) {
       writer.move_to(wanted.cursor);
       writer.show_cursor(true);
     }
+    return writer.take_bytes();
   };
-  const auto start = [&]() {
-    UpdateWriter writer(view, codec, rules);
-    if (!wanted.cursor_visible) writer.show_cursor(false);
-    return writer;
-  };
+  const auto clear = [&](UpdateWriter& writer) { writer.clear(blank_color); };
 
-  UpdateWriter best = start();
-  const bool clear_first = view.nothing_known() && !rules.strings.clear_screen.empty();
-  if (clear_first) best.clear(blank_color);
-  else if (rules.strings.scroll_region() && scrolls > 0 && scrolls < static_cast<std::uint64_t>(scrolling_rows))
-    best.scroll(scrolls, blank_color);
-  finish(best);
+  // A terminal of which nothing is known is cleared first, the one way
+  // there is: drawn on the view itself.
+  if (view.nothing_known() && !rules.strings.clear_screen.empty()) return draw(view, clear);
+
+  // Otherwise the shortest of: the changed cells (after scrolling, where
+  // the terminal scrolls), the same without scrolling, and all anew.
+  const bool scrolls_region = rules.strings.scroll_region() && scrolls > 0;
+  TerminalView best_view = view;
+  std::string best = draw(best_view, [&](UpdateWriter& writer) {
+    if (scrolls_region && scrolls < static_cast<std::uint64_t>(scrolling_rows)) writer.scroll(scrolls, blank_color);
+  });
   const auto try_instead = [&](auto prepare) {
-    UpdateWriter other = start();
-    prepare(other);
-    finish(other);
-    if (other.bytes().size() < best.bytes().size()) best = std::move(other);
+    TerminalView other_view = view;
+    std::string other = draw(other_view, prepare);
+    if (other.size() >= best.size()) return;
+    best = std::move(other);
+    best_view = other_view;
   };
-  if (!clear_first) {
-    if (rules.strings.scroll_region() && scrolls > 0) try_instead([](UpdateWriter&) {});
-    if (!rules.strings.clear_screen.empty()) try_instead([&](UpdateWriter& writer) { writer.clear(blank_color); });
-  }
+  if (scrolls_region) try_instead([](UpdateWriter&) {});
+  if (!rules.strings.clear_screen.empty()) try_instead(clear);
 
-  view = std::move(best.view());
-  return best.bytes();
+  view = best_view;
+  return best;
 }
 
 std::string give_back_sequence(Position position, const DrawingRules& rules) {

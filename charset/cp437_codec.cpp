@@ -41,18 +41,46 @@ constexpr auto bytes_in_utf8_order = [] {
   return bytes;
 }();
 
-void append_utf8(std::string& bytes, std::uint16_t code_point) {
-  if (code_point < 0x80) {
-    bytes += static_cast<char>(code_point);
-  } else if (code_point < 0x800) {
-    bytes += static_cast<char>(0xC0 | (code_point >> 6));
-    bytes += static_cast<char>(0x80 | (code_point & 0x3F));
-  } else {
-    bytes += static_cast<char>(0xE0 | (code_point >> 12));
-    bytes += static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
-    bytes += static_cast<char>(0x80 | (code_point & 0x3F));
+// UTF-8's forms of the PC bytes, one after another, and where the form of
+// each starts (control bytes have none): worked out when the program is
+// built.
+constexpr std::size_t utf8_length(unsigned code_point) { return code_point < 0x80 ? 1 : code_point < 0x800 ? 2 : 3; }
+
+constexpr std::size_t utf8_forms_length = [] {
+  std::size_t length = 0;
+  for (int byte = 0; byte < 256; ++byte)
+    if (!is_control(byte)) length += utf8_length(pc_code_point(static_cast<std::uint8_t>(byte)));
+  return length;
+}();
+
+struct Utf8Forms {
+  std::array<char, utf8_forms_length> bytes{};
+  std::uint16_t size = 0;
+  std::array<std::uint16_t, 257> starts{};
+
+  constexpr void append(unsigned code_point) { bytes[size++] = static_cast<char>(code_point); }
+};
+
+constexpr Utf8Forms utf8_forms = [] {
+  Utf8Forms forms;
+  for (int byte = 0; byte < 256; ++byte) {
+    forms.starts[byte] = forms.size;
+    if (is_control(byte)) continue;
+    const unsigned code_point = pc_code_point(static_cast<std::uint8_t>(byte));
+    if (utf8_length(code_point) == 1) {
+      forms.append(code_point);
+    } else if (utf8_length(code_point) == 2) {
+      forms.append(0xC0 | (code_point >> 6));
+      forms.append(0x80 | (code_point & 0x3F));
+    } else {
+      forms.append(0xE0 | (code_point >> 12));
+      forms.append(0x80 | ((code_point >> 6) & 0x3F));
+      forms.append(0x80 | (code_point & 0x3F));
+    }
   }
-}
+  forms.starts[256] = forms.size;
+  return forms;
+}();
 
 bool is_utf8_name(const std::string& codeset) {
   return codeset == "UTF-8" || codeset == "utf-8" || codeset == "UTF8" || codeset == "utf8";
@@ -74,15 +102,33 @@ std::string convert_one(iconv_t converter, unsigned char pc_byte) {
 }  // namespace
 
 Cp437Codec::Cp437Codec(const std::string& codeset) : utf8_(is_utf8_name(codeset)) {
-  // UTF-8, nearly everywhere, from the table; any other encoding through
-  // the C library's converter.
-  iconv_t converter = utf8_ ? reinterpret_cast<iconv_t>(-1) : iconv_open(codeset.c_str(), "IBM437");
-  forms_.reserve(2 * 256);  // room for UTF-8's forms, 413 bytes, and most others
+  if (utf8_) {
+    // UTF-8, nearly everywhere, from the tables; every byte but the control
+    // bytes has a form of its own.
+    forms_.assign(utf8_forms.bytes.data(), utf8_forms.size);
+    form_start_ = utf8_forms.starts;
+    std::copy(bytes_in_utf8_order.begin(), bytes_in_utf8_order.end(), by_outside_form_.begin());
+    reversible_ = bytes_in_utf8_order.size();
+  } else {
+    fill_through_converter(codeset);
+  }
+  for (std::size_t index = 0; index < reversible_; ++index) {
+    const std::uint8_t byte = by_outside_form_[index];
+    const std::string_view form = form_of(byte);
+    auto& pc = pc_of_single_byte_[static_cast<unsigned char>(form.front())];
+    if (form.size() == 1 && pc == 0) pc = byte;
+  }
+}
+
+void Cp437Codec::fill_through_converter(const std::string& codeset) {
+  // Any other encoding through the C library's converter; without one,
+  // ASCII.
+  iconv_t converter = iconv_open(codeset.c_str(), "IBM437");
+  forms_.reserve(2 * 256);  // room for most encodings' forms
   for (int byte = 0; byte < 256; ++byte) {
     form_start_[byte] = static_cast<std::uint16_t>(forms_.size());
     if (is_control(byte)) continue;
-    if (utf8_) append_utf8(forms_, pc_code_point(static_cast<std::uint8_t>(byte)));
-    else if (converter != reinterpret_cast<iconv_t>(-1)) forms_ += convert_one(converter, byte);
+    if (converter != reinterpret_cast<iconv_t>(-1)) forms_ += convert_one(converter, byte);
     else if (byte < 0x80) forms_ += static_cast<char>(byte);
     if (forms_.size() == form_start_[byte]) {
       forms_ += '?';
@@ -92,20 +138,9 @@ Cp437Codec::Cp437Codec(const std::string& codeset) : utf8_(is_utf8_name(codeset)
   }
   form_start_[256] = static_cast<std::uint16_t>(forms_.size());
   if (converter != reinterpret_cast<iconv_t>(-1)) iconv_close(converter);
-  if (utf8_) {
-    // Every byte but the control bytes has a form of its own.
-    std::copy(bytes_in_utf8_order.begin(), bytes_in_utf8_order.end(), by_outside_form_.begin());
-  } else {
-    // Of two bytes with one outside form, the lower is the one it reads back as.
-    std::stable_sort(by_outside_form_.begin(), by_outside_form_.begin() + reversible_,
-                     [this](std::uint8_t a, std::uint8_t b) { return form_of(a) < form_of(b); });
-  }
-  for (std::size_t index = 0; index < reversible_; ++index) {
-    const std::uint8_t byte = by_outside_form_[index];
-    const std::string_view form = form_of(byte);
-    auto& pc = pc_of_single_byte_[static_cast<unsigned char>(form.front())];
-    if (form.size() == 1 && pc == 0) pc = byte;
-  }
+  // Of two bytes with one outside form, the lower is the one it reads back as.
+  std::stable_sort(by_outside_form_.begin(), by_outside_form_.begin() + reversible_,
+                   [this](std::uint8_t a, std::uint8_t b) { return form_of(a) < form_of(b); });
 }
 
 Cp437Codec Cp437Codec::for_locale() {

@@ -36,6 +36,8 @@ class Cp437Codec {
   std::size_t character_length(unsigned char lead) const;
 
  private:
+  // The forms of an encoding other than UTF-8, and the way back sorted.
+  void fill_through_converter(const std::string& codeset);
   std::string_view form_of(std::uint8_t byte) const {
     return std::string_view(forms_.data() + form_start_[byte], form_start_[byte + 1] - form_start_[byte]);
   }

@@ -72,8 +72,8 @@ std::string_view character_locale_name() {
 }
 
 // The codec for the locale of characters. Where its name settles it (UTF-8,
-// or the C locale) the locale is not loaded: reading its files is a good
-// part of the time to the first screen.
+// or the C locale) the locale is not loaded, which would read several files
+// before the first screen.
 Cp437Codec codec_of_the_locale() {
   if (names_utf8_codec(character_locale_name())) return Cp437Codec::utf8();
   std::setlocale(LC_CTYPE, "");

@@ -41,11 +41,10 @@ constexpr auto bytes_in_utf8_order = [] {
   return bytes;
 }();
 
-// UTF-8's forms of the PC bytes, one after another, and where the form of
-// each starts (control bytes have none): worked out when the program is
-// built.
+// Bytes in a code point's UTF-8 form (the PC's are all below 0x10000).
 constexpr std::size_t utf8_length(unsigned code_point) { return code_point < 0x80 ? 1 : code_point < 0x800 ? 2 : 3; }
 
+// Bytes in the UTF-8 forms of all the PC bytes that are no control bytes.
 constexpr std::size_t utf8_forms_length = [] {
   std::size_t length = 0;
   for (int byte = 0; byte < 256; ++byte)
@@ -53,6 +52,9 @@ constexpr std::size_t utf8_forms_length = [] {
   return length;
 }();
 
+// UTF-8's forms of the PC bytes, one after another, and where the form of
+// each starts (control bytes have none): worked out when the program is
+// built.
 struct Utf8Forms {
   std::array<char, utf8_forms_length> bytes{};
   std::uint16_t size = 0;

@@ -45,7 +45,7 @@ class Cp437Codec {
   bool utf8_ = false;
   // Every PC byte's outside form, one after another: that of `byte` starts
   // at form_start_[byte] and ends where the next byte's starts. One string
-  // rather than a string a byte keeps the codec under a kilobyte.
+  // rather than a string a byte keeps the codec near a kilobyte, not eight.
   std::string forms_;
   std::array<std::uint16_t, 257> form_start_{};
   // The PC bytes that have an outside form, sorted by it: the way back,

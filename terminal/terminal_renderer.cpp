@@ -35,7 +35,6 @@ class UpdateWriter {
   UpdateWriter(TerminalView& view, const Cp437Codec& codec, const DrawingRules& rules)
       : view_(view), codec_(&codec), rules_(&rules) {}
 
-  const std::string& bytes() const { return bytes_; }
   std::string take_bytes() { return std::move(bytes_); }
 
   void set_color(int color) {

@@ -17,6 +17,9 @@ int keep_byte(int byte) {
   return byte;
 }
 
+// An entry's string, null where it is absent or cancelled (-1).
+const char* present(const char* value) { return value == reinterpret_cast<const char*>(-1) ? nullptr : value; }
+
 std::string padded(const char* text) {
   std::string bytes;
   if (text == nullptr) return bytes;
@@ -80,17 +83,16 @@ const char* Terminfo::string(String which) const {
     case setaf: value = set_a_foreground; break;
     case sgr0: value = exit_attribute_mode; break;
   }
-  return value == reinterpret_cast<char*>(-1) ? nullptr : value;  // cancelled
+  return present(value);
 }
 
 bool Terminfo::some_key_sends(const char* bytes) const {
-  // The entry's own table, name by name: asking for each key by its name
-  // costs more than the rest of the reading.
+  // The entry's own table of strings, with the names of their places.
   const TERMTYPE& entry = *reinterpret_cast<const TERMTYPE*>(cur_term);
   for (int index = 0; index < STRCOUNT && strnames[index] != nullptr; ++index) {
     if (strnames[index][0] != 'k') continue;
-    const char* sent = entry.Strings[index];
-    if (sent != nullptr && sent != reinterpret_cast<char*>(-1) && std::strcmp(sent, bytes) == 0) return true;
+    const char* sent = present(entry.Strings[index]);
+    if (sent != nullptr && std::strcmp(sent, bytes) == 0) return true;
   }
   return false;
 }

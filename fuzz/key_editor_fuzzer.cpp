@@ -33,7 +33,13 @@ void check(const qrv::LineEditor& editor, const qrv::ScreenModel& screen) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const qrv::Cp437Codec codec("UTF-8");
   if (size == 0) return 0;
-  qrv::KeyDecoder decoder(codec, qrv::KeyRules{.csi_p_is_break = data[0] >= 0x80});  // the high bit: ESC [ P breaks
+  // The high bit: ESC [ P is Pause; the next: an entry's keys that clash
+  // with the common forms, as a Wyse's and an IBM 3151's do.
+  qrv::KeyRules rules{.csi_p_is_pause = data[0] >= 0x80};
+  if ((data[0] & 0x40) != 0)
+    for (const char* sent : {"\b", "\n", "\x1bW", "\x01@\r", "\x1b[M", "\x1bP \b", "\x7f", "\x1bOA"})
+      rules.entry_keys.add(sent, qrv::Key{qrv::KeyKind::left});
+  qrv::KeyDecoder decoder(codec, std::move(rules));
   qrv::ScreenModel screen;
   screen.clear();
   for (int row = 0; row < data[0] % 30; ++row) screen.print_line("line");  // start low enough to scroll
@@ -42,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   qrv::LineEditor editor;
   auto now = qrv::KeyDecoder::time_point{};
   for (std::size_t i = 1; i < size; ++i) {
-    // A 0xFF byte stands for a pause long enough to decide a lone Esc.
+    // A 0xFF byte stands for a pause long enough to decide a sequence begun.
     const bool pause = data[i] == 0xFF;
     now += std::chrono::milliseconds(pause ? 60 : 1);
     const auto keys =

@@ -13,7 +13,7 @@ ThisConsole::ThisConsole(StandardStreams streams, const TerminalDescription& des
     : streams_(streams),
       terminal_(streams.any_terminal()
                     ? std::optional<Terminal>(std::in_place, streams.keyboard_is_terminal ? STDIN_FILENO : -1,
-                                              streams.screen_is_terminal ? STDOUT_FILENO : -1)
+                                              streams.screen_is_terminal ? STDOUT_FILENO : -1, description.flow_control)
                     : std::nullopt),
       screen_(make_screen(description, term, codec)),
       input_(make_input(description, codec, breaks, clock)),

@@ -34,6 +34,8 @@ struct ControlStrings {
   std::string hide_cursor;      // civis
   std::string show_cursor;      // cnorm
   std::string scroll_forward;   // ind, at the scroll region's last row
+  std::string keypad_on;        // smkx: the keys send what the entry lists
+  std::string keypad_off;       // rmkx
   std::string attributes_off;   // sgr0
   std::string bold;             // bold
   std::string blink;            // blink

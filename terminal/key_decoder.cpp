@@ -6,75 +6,28 @@ namespace qrv {
 
 namespace {
 
-constexpr char escape = '\x1b';
-
-bool is_csi_final(unsigned char byte) { return byte >= 0x40 && byte <= 0x7E; }
-
-// What follows "ESC O" from a key: cursor keys, Home and End, F1-F4 and the
-// keypad's keys in application mode.
-bool is_ss3_final(char byte) {
-  return std::string_view("ABCDEFHMPQRSX").find(byte) != std::string_view::npos || (byte >= 'j' && byte <= 'y');
-}
-
-std::optional<KeyKind> control_key(unsigned char byte) {
-  switch (byte) {
-    case '\r':
-    case '\n': return KeyKind::enter;
-    case 0x7F:
-    case 0x08: return KeyKind::backspace;
-    case '\t': return KeyKind::tab;
-    case 0x03: return KeyKind::break_key;
-    case 0x1A: return KeyKind::suspend;
-    default: return std::nullopt;
-  }
-}
-
-// The key of "ESC [ <number> ~"; modifiers after ";" do not change it.
-std::optional<KeyKind> tilde_key(int number) {
-  switch (number) {
-    case 1:
-    case 7: return KeyKind::home;
-    case 2: return KeyKind::insert;
-    case 3: return KeyKind::del;
-    case 4:
-    case 8: return KeyKind::end;
-    default: return std::nullopt;
-  }
-}
-
-// The key of "ESC [ ... <final>" or "ESC O <final>".
-std::optional<KeyKind> final_key(char final) {
-  switch (final) {
-    case 'C': return KeyKind::right;
-    case 'D': return KeyKind::left;
-    case 'H': return KeyKind::home;
-    case 'F': return KeyKind::end;
-    default: return std::nullopt;  // up, down, function keys, ...
-  }
+bool is_control(char byte) {
+  const auto value = static_cast<unsigned char>(byte);
+  return value < 0x20 || value == 0x7F;
 }
 
 }  // namespace
 
 std::vector<Key> KeyDecoder::feed(std::string_view bytes, time_point now) {
-  std::vector<Key> keys = expire(now);
-  for (const char byte : bytes) {
-    if (byte == escape && (state_ == State::ground || state_ == State::escape)) escape_time_ = now;
-    take(byte, keys);
-  }
+  std::vector<Key> keys;
+  last_byte_time_ = now;
+  for (const char byte : bytes) take(byte, keys);
   return keys;
 }
 
 std::optional<KeyDecoder::time_point> KeyDecoder::deadline() const {
-  if (state_ != State::escape) return std::nullopt;
-  return escape_time_ + escape_wait;
+  if (sequence_.empty()) return std::nullopt;
+  return last_byte_time_ + rules_.sequence_gap;
 }
 
 std::vector<Key> KeyDecoder::expire(time_point now) {
   std::vector<Key> keys;
-  if (state_ == State::escape && now >= escape_time_ + escape_wait) {
-    keys.push_back(Key{KeyKind::escape});
-    state_ = State::ground;
-  }
+  while (!sequence_.empty() && now >= last_byte_time_ + rules_.sequence_gap) decide(true, keys);
   return keys;
 }
 
@@ -96,121 +49,70 @@ void KeyDecoder::take(char byte, std::vector<Key>& keys) {
   }
 }
 
+// A byte in a sequence begun goes on with it; outside one, a control byte
+// starts one, any other byte is a character's or starts it.
 void KeyDecoder::take_byte(char byte, std::vector<Key>& keys) {
-  bool read_afresh = true;
-  switch (state_) {
-    case State::ground: break;
-    case State::escape: read_afresh = after_escape(byte, keys); break;
-    case State::csi: read_afresh = in_csi(byte, keys); break;
-    case State::ss3: read_afresh = after_ss3(byte, keys); break;
-    case State::linux_function:  // "ESC [ [ A" .. "ESC [ [ E": F1-F5
-      state_ = State::ground;
-      read_afresh = false;
-      break;
-    case State::utf8: read_afresh = in_utf8(byte, keys); break;
+  if (!sequence_.empty()) {
+    sequence_ += byte;
+    decide(false, keys);
+    return;
   }
-  if (read_afresh) take_in_ground(byte, keys);
-}
-
-// ESC [ starts a control sequence, ESC O a cursor or function key; after
-// any other byte the Esc was a key of its own.
-bool KeyDecoder::after_escape(char byte, std::vector<Key>& keys) {
-  if (byte == '[') {
-    state_ = State::csi;
-    pending_.clear();
-    return false;
-  }
-  if (byte == 'O') {
-    state_ = State::ss3;
-    return false;
-  }
-  keys.push_back(Key{KeyKind::escape});
-  if (byte == escape) return false;  // the first was alone
-  // A key that starts no sequence (a fast typist's Esc and the next key, or
-  // Alt with a key): Esc, then that key.
-  state_ = State::ground;
-  return true;
-}
-
-// Parameters and intermediates up to the final byte; a byte no sequence
-// holds breaks it off.
-bool KeyDecoder::in_csi(char byte, std::vector<Key>& keys) {
-  const auto value = static_cast<unsigned char>(byte);
-  if (pending_.empty() && byte == '[') state_ = State::linux_function;
-  else if (is_csi_final(value)) {
-    state_ = State::ground;
-    finish_csi(byte, keys);
-  } else if (value < 0x20 || value > 0x7E) state_ = State::ground;  // broken: drop it
-  else if (pending_.size() < 32) pending_ += byte;
-  return false;
-}
-
-bool KeyDecoder::after_ss3(char byte, std::vector<Key>& keys) {
-  state_ = State::ground;
-  if (is_ss3_final(byte)) {
-    if (auto kind = final_key(byte)) keys.push_back(Key{*kind});
-    return false;
-  }
-  // No key sends this: Esc and O were typed, then this key.
-  keys.push_back(Key{KeyKind::escape});
-  keys.push_back(Key{KeyKind::character, 'O'});
-  return true;
-}
-
-// The continuation bytes of one UTF-8 character; any other byte cuts it
-// short and starts anew.
-bool KeyDecoder::in_utf8(char byte, std::vector<Key>& keys) {
-  if (!OutsideCharacter::continued_by(byte)) {
-    character_.take();
+  if (!character_.empty()) {
+    if (OutsideCharacter::continued_by(byte)) {
+      take_character_byte(byte, keys);
+      return;
+    }
+    character_.take();  // cut short
     keys.push_back(Key{KeyKind::refused});
-    state_ = State::ground;
-    return true;
   }
-  if (!character_.add(byte)) return false;
-  const auto pc = codec_.to_pc(character_.take());
-  keys.push_back(pc ? Key{KeyKind::character, *pc} : Key{KeyKind::refused});
-  state_ = State::ground;
-  return false;
-}
-
-// A byte outside any sequence: Esc starts one, a control byte is its key, a
-// character's first byte is the character or starts it.
-void KeyDecoder::take_in_ground(char byte, std::vector<Key>& keys) {
-  const auto value = static_cast<unsigned char>(byte);
+  // CR LF is one Enter, as a terminal sends it in newline mode.
   const bool line_feed_after_cr = after_cr_ && byte == '\n';
   after_cr_ = byte == '\r';
   if (line_feed_after_cr) return;
-  if (byte == escape) {
-    state_ = State::escape;
+  if (!is_control(byte)) {
+    take_character_byte(byte, keys);
     return;
   }
-  if (value < 0x20 || value == 0x7F) {
-    if (auto kind = control_key(value)) keys.push_back(Key{*kind});
-    return;
-  }
-  if (!character_.add(byte)) {
-    state_ = State::utf8;
-    return;
-  }
+  sequence_ = byte;
+  decide(false, keys);
+}
+
+void KeyDecoder::take_character_byte(char byte, std::vector<Key>& keys) {
+  if (!character_.add(byte)) return;
   const auto pc = codec_.to_pc(character_.take());
   keys.push_back(pc ? Key{KeyKind::character, *pc} : Key{KeyKind::refused});
 }
 
-void KeyDecoder::finish_csi(char final, std::vector<Key>& keys) {
-  if (final == '~') {
-    int number = 0;
-    for (const char c : pending_) {
-      if (c < '0' || c > '9' || number > 9999) break;  // no key has a longer number
-      number = number * 10 + (c - '0');
-    }
-    if (auto kind = tilde_key(number)) keys.push_back(Key{*kind});
-    return;
+KeyReading KeyDecoder::read(std::string_view sequence) const {
+  const KeyTable::Match listed = rules_.entry_keys.match(sequence);
+  if (listed.whole != nullptr && !listed.longer)
+    return KeyReading{.may_go_on = false, .whole = true, .key = *listed.whole};
+  const KeyReading common = read_common_key(sequence, rules_.csi_p_is_pause);
+  if (!listed.longer) return common;
+  return KeyReading{.may_go_on = true,
+                    .whole = listed.whole != nullptr || common.whole,
+                    .key = listed.whole != nullptr ? *listed.whole : common.key};
+}
+
+void KeyDecoder::decide(bool at_pause, std::vector<Key>& keys) {
+  if (!at_pause && read(sequence_).may_go_on) return;
+  // The longest start of the sequence that is a key; else a lone Esc.
+  std::size_t length = sequence_.size();
+  KeyReading reading;
+  for (; length > 0; --length) {
+    reading = read(std::string_view(sequence_).substr(0, length));
+    if (reading.whole) break;
   }
-  if (final == 'P' && pending_.empty() && rules_.csi_p_is_break) {
-    keys.push_back(Key{KeyKind::break_key});
-    return;
+  if (length == 0) {
+    length = 1;
+    reading.key = Key{KeyKind::escape};
   }
-  if (auto kind = final_key(final)) keys.push_back(Key{*kind});
+  if (reading.key) keys.push_back(*reading.key);
+  const std::string rest = sequence_.substr(length);
+  sequence_.clear();
+  // What followed was typed after it: a fast typist's Esc and the next
+  // keys, or Alt with a key.
+  for (const char byte : rest) take_byte(byte, keys);
 }
 
 }  // namespace qrv

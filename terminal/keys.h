@@ -18,6 +18,8 @@ enum class KeyKind {
   tab,
   break_key,
   suspend,  // Ctrl-Z
+  inert,    // a key that edits nothing: Up, Down, a function key, one no terminal's entry names
+  pause,    // the Linux console's Pause, which is Ctrl-Break with Ctrl held
 };
 
 struct Key {

@@ -27,7 +27,9 @@ EditOutcome LineEditor::type_spaces_to_tab_stop() {
 EditOutcome LineEditor::apply(const Key& key) {
   switch (key.kind) {
     case KeyKind::character: return type(key.character) ? EditOutcome::editing : EditOutcome::refused;
-    case KeyKind::refused: return EditOutcome::refused;
+    case KeyKind::refused:
+    case KeyKind::inert:
+    case KeyKind::pause: return EditOutcome::refused;
     case KeyKind::tab: return type_spaces_to_tab_stop();
     case KeyKind::backspace:
       if (cursor_ > 0) text_.erase(--cursor_, 1);

@@ -1,5 +1,7 @@
 #include "terminal/terminal.h"
 
+#include <linux/keyboard.h>
+#include <linux/tiocl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -72,7 +74,8 @@ void on_resize(int) {
 
 }  // namespace
 
-Terminal::Terminal(int keyboard_fd, int screen_fd) : keyboard_fd_(keyboard_fd), screen_fd_(screen_fd) {
+Terminal::Terminal(int keyboard_fd, int screen_fd, bool flow_control)
+    : keyboard_fd_(keyboard_fd), screen_fd_(screen_fd) {
   shared.screen_fd = screen_fd;
   shared.keyboard_fd = keyboard_fd;
   shared.mode_fd = keyboard_fd >= 0 ? keyboard_fd : screen_fd;
@@ -90,6 +93,9 @@ Terminal::Terminal(int keyboard_fd, int screen_fd) : keyboard_fd_(keyboard_fd), 
       // (ICRNL, INLCR, IGNCR); the eighth bit stays, for the PC's upper
       // half (ISTRIP).
       shared.active.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL | INLCR | IGNCR | ISTRIP);
+      // Unless the terminal paces the output with them: then any key
+      // after a stray Ctrl-S lets the output go on, and is read (IXANY).
+      if (flow_control) shared.active.c_iflag |= IXON | IXANY;
       // A BREAK on the line (a serial terminal's Break key, the Linux
       // console's Ctrl-Break) is the break key: read as the bytes FF 00 00
       // (PARMRK, a typed FF doubled), neither dropped (IGNBRK) nor made a
@@ -166,6 +172,12 @@ std::size_t Terminal::read_keys(char* buffer, std::size_t size, std::optional<st
 
 void Terminal::discard_typeahead() {
   if (keyboard_fd_ >= 0) tcflush(keyboard_fd_, TCIFLUSH);
+}
+
+std::optional<bool> Terminal::control_held() const {
+  char state = TIOCL_GETSHIFTSTATE;
+  if (keyboard_fd_ < 0 || ioctl(keyboard_fd_, TIOCLINUX, &state) != 0) return std::nullopt;
+  return (state & (1 << KG_CTRL)) != 0;
 }
 
 void Terminal::suspend() { kill(getpid(), SIGTSTP); }

@@ -22,7 +22,9 @@ class Terminal {
   // `keyboard_fd` and `screen_fd` are the terminal's, or -1 where standard
   // input or output is redirected. With the keyboard, the terminal goes to
   // raw mode; with only the screen, typed keys are no longer echoed.
-  Terminal(int keyboard_fd, int screen_fd);
+  // `flow_control`: the terminal paces the output with XON and XOFF, as its
+  // entry says (xon), instead of padding.
+  Terminal(int keyboard_fd, int screen_fd, bool flow_control = false);
   ~Terminal();
   Terminal(const Terminal&) = delete;
   Terminal& operator=(const Terminal&) = delete;
@@ -46,6 +48,9 @@ class Terminal {
   // keyboard that has gone away throws DeviceFailure.
   std::size_t read_keys(char* buffer, std::size_t size, std::optional<std::chrono::milliseconds> wait);
   void discard_typeahead();
+  // Whether Ctrl is held on the keyboard of the Linux console the terminal
+  // is; nullopt on any other terminal.
+  std::optional<bool> control_held() const;
   // The screen could not be shown: keys typed until the keyboard next looks
   // were typed without it. True once after a note.
   void note_screen_hidden() { screen_hidden_ = true; }

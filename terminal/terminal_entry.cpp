@@ -1,7 +1,10 @@
 #include "terminal/terminal_entry.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <string_view>
 
+#include "terminal/terminal_line.h"
 #include "terminal/terminfo.h"
 
 namespace qrv {
@@ -80,9 +83,72 @@ ControlStrings read_control_strings(const Terminfo& terminfo) {
   strings.hide_cursor = visibility(terminfo.sent(Terminfo::civis), "\x1b[?25l");
   strings.show_cursor = visibility(terminfo.sent(Terminfo::cnorm), "\x1b[?25h");
   strings.scroll_forward = terminfo.sent(Terminfo::ind);
+  strings.keypad_on = terminfo.sent(Terminfo::smkx);
+  strings.keypad_off = terminfo.sent(Terminfo::rmkx);
   strings.ansi_scroll_region = terminfo.sent(Terminfo::csr, 0, scrolling_rows - 1) == csi + "1;24r";
   read_attributes(terminfo, strings);
   return strings;
+}
+
+// The entry's key capabilities that edit the line, in the order they are
+// taken where two send the same string. Left comes before Backspace: where
+// both are ^H (Wyse, ADM, TeleVideo) the key moves the cursor, which in
+// overwrite mode then types over what it passes, and erases nothing the
+// clerk did not mean to. VT220's Find and Select stand where the PC has
+// Home and End, and xterm sends them for those.
+struct EditingCapability {
+  const char* name;
+  KeyKind kind;
+};
+constexpr EditingCapability editing_capabilities[] = {
+    {"kcub1", KeyKind::left},   {"kcuf1", KeyKind::right}, {"khome", KeyKind::home},    {"kend", KeyKind::end},
+    {"kich1", KeyKind::insert}, {"kdch1", KeyKind::del},   {"kbs", KeyKind::backspace}, {"kent", KeyKind::enter},
+    {"kfnd", KeyKind::home},    {"kslt", KeyKind::end},
+};
+
+// Strings the table never takes: the keypad's own keys, whose application
+// mode forms are the digits they are labelled with; and strings that start
+// with Enter, Ctrl-C or Ctrl-Z, or are Tab, whose meaning stays. A string
+// must start with a control byte: one that starts with a character would
+// take that character from the clerk.
+bool taken_from_entry(const Terminfo::KeyString& key) {
+  static constexpr std::string_view keypad[] = {"ka1", "ka3", "kb2", "kc1", "kc3"};
+  if (std::find(std::begin(keypad), std::end(keypad), key.name) != std::end(keypad)) return false;
+  const auto first = static_cast<unsigned char>(key.sent.front());
+  if (first >= 0x20 && first != 0x7F) return false;
+  return first != '\r' && first != 0x03 && first != 0x1A && key.sent != "\t";
+}
+
+// The keys the entry lists: the editing keys as they are, every other one
+// a key that edits nothing.
+KeyTable read_entry_keys(const Terminfo& terminfo) {
+  std::vector<Terminfo::KeyString> listed = terminfo.key_strings();
+  std::erase_if(listed, [](const Terminfo::KeyString& key) { return !taken_from_entry(key); });
+  KeyTable table;
+  for (const EditingCapability& capability : editing_capabilities)
+    for (const Terminfo::KeyString& key : listed)
+      if (key.name == capability.name) table.add(key.sent, Key{capability.kind});
+  for (const Terminfo::KeyString& key : listed) table.add(key.sent, Key{KeyKind::inert});
+  return table;
+}
+
+// The longest pause between the bytes of one key's sequence. Where a key's
+// bytes come in one piece, a pause of 3 ms already parts two keys, however
+// fast a typist; on a serial line, 50 ms (a USB adapter holds bytes for up
+// to 16 ms) or four characters' time, if that is longer.
+std::chrono::milliseconds sequence_gap(int line) {
+  if (keys_come_whole(line)) return std::chrono::milliseconds(3);
+  const int speed = std::max(line_speed(line).value_or(9600), 1);
+  return std::chrono::milliseconds(std::max(50, 4 * 10 * 1000 / speed + 1));
+}
+
+KeyRules read_key_rules(const Terminfo& terminfo, int line) {
+  KeyRules rules{.entry_keys = read_entry_keys(terminfo), .sequence_gap = sequence_gap(line)};
+  // ESC [ P is the Linux console's Pause, where the entry is the console's
+  // (its F1 is ESC [ [ A) and lists no key that sends it.
+  const auto console_f1 = rules.entry_keys.match("\x1b[[A");
+  rules.csi_p_is_pause = console_f1.whole != nullptr && rules.entry_keys.match("\x1b[P").whole == nullptr;
+  return rules;
 }
 
 }  // namespace
@@ -94,7 +160,8 @@ TerminalDescription read_terminal_description(const char* term, int line) {
   description.strings = read_control_strings(terminfo);
   description.erases_in_color = terminfo.flag(Terminfo::bce);
   description.scrolls_at_last_cell = terminfo.flag(Terminfo::am) && !terminfo.flag(Terminfo::xenl);
-  description.keys.csi_p_is_break = !terminfo.some_key_sends("\x1b[P");
+  description.flow_control = terminfo.flag(Terminfo::xon);
+  description.keys = read_key_rules(terminfo, line);
   return description;
 }
 

@@ -17,6 +17,8 @@ struct TerminalDescription {
   bool erases_in_color = false;
   // Writing the bottom right cell scrolls the terminal (am without xenl).
   bool scrolls_at_last_cell = false;
+  // It paces the output with XON and XOFF (xon): padding is not sent.
+  bool flow_control = false;
   // What its keys send.
   KeyRules keys;
 };

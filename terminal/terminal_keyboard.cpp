@@ -42,7 +42,13 @@ std::size_t TerminalKeyboard::take_keys(std::optional<KeyDecoder::time_point> de
   char bytes[256];
   const std::size_t count = read_keys(bytes, sizeof bytes, deadline);
   const auto now = clock_.now();
-  const auto keys = count > 0 ? decoder_.feed(std::string_view(bytes, count), now) : decoder_.expire(now);
+  auto keys = count > 0 ? decoder_.feed(std::string_view(bytes, count), now) : decoder_.expire(now);
+  // The console's Pause is Ctrl-Break with Ctrl held, as on the PC, where
+  // Pause alone held the screen; on a terminal that cannot tell, it is the
+  // break key, so that Ctrl-Break works on every keymap.
+  for (Key& key : keys)
+    if (key.kind == KeyKind::pause)
+      key.kind = terminal_.control_held().value_or(true) ? KeyKind::break_key : KeyKind::inert;
   keys_.insert(keys_.end(), keys.begin(), keys.end());
   return count;
 }

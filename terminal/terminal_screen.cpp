@@ -94,6 +94,7 @@ void TerminalScreen::take_redraw_request() {
   if (!terminal_.take_redraw_request()) return;
   view_ = TerminalView::unknown();
   cursor_made_light_ = false;  // a stop gave the terminal back
+  keypad_on_ = false;
   dirty_ = true;
   size_.reset();
 }
@@ -153,7 +154,9 @@ void TerminalScreen::flush() {
     if (!colors_) view_.color = default_color;
   }
   std::string bytes;
-  if (rules_.light_cursor && !cursor_made_light_) bytes = light_cursor;
+  if (!keypad_on_) bytes = rules_.strings.keypad_on;
+  keypad_on_ = true;
+  if (rules_.light_cursor && !cursor_made_light_) bytes += light_cursor;
   cursor_made_light_ = rules_.light_cursor;
   bytes +=
       render_update(view_, Frame{uncolored ? *uncolored : model_.cells(), model_.cursor(), model_.cursor_visible()},
@@ -167,6 +170,7 @@ void TerminalScreen::flush() {
 }
 
 void TerminalScreen::set_give_back(std::string modes) {
+  modes += rules_.strings.keypad_off;
   if (rules_.light_cursor) modes += black_cursor;
   terminal_.set_give_back(modes);
 }

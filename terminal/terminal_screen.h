@@ -71,6 +71,7 @@ class TerminalScreen final : public Screen {
   Text ending_;
   std::size_t ending_shown_ = 0;
   bool cursor_made_light_ = false;    // since the terminal last had it back
+  bool keypad_on_ = false;            // likewise: its keys send what the entry lists
   std::optional<TerminalSize> size_;  // read anew only after a resize or a stop
 };
 

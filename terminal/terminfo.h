@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace qrv {
 
@@ -15,19 +16,22 @@ class Terminfo {
   Terminfo& operator=(const Terminfo&) = delete;
 
   // The entry for `term`, padding reckoned for the speed of `line` (-1:
-  // none); false when there is none.
+  // none); false when there is none. Padding is sent only where the entry
+  // needs it: not with XON/XOFF flow control (xon), nor below the speed it
+  // starts at (pb); padding marked mandatory always is.
   bool read(const char* term, int line);
 
   // The capabilities read, by their terminfo names. Each is taken from its
   // own place in the entry: looking one up by its name first builds
   // libtinfo's table of every name.
-  enum Flag { am, bce, xenl };
+  enum Flag { am, bce, xenl, xon };
   enum Number { colors };
   // clang-format off
   enum String {
     cup, home, cr, cuf1, cub1, cuu1, cuf, cub, cuu, cud,  // the cursor's moves
     clear, civis, cnorm, ind, csr,                         // the screen
     sgr0, bold, blink, setaf, setab,                       // the attributes
+    smkx, rmkx,                                            // the keypad's mode
   };
   // clang-format on
 
@@ -36,8 +40,12 @@ class Terminfo {
   int number(Number which) const;
   // Null where absent or cancelled.
   const char* string(String which) const;
-  // Whether one of the entry's key capabilities (named k...) sends `bytes`.
-  bool some_key_sends(const char* bytes) const;
+  // The entry's key capabilities (named k...), each with what it sends.
+  struct KeyString {
+    std::string name;
+    std::string sent;
+  };
+  std::vector<KeyString> key_strings() const;
 
   // The string as sent, with up to two parameters: padding turned into pad
   // characters where the line needs them, else dropped. Empty where the
@@ -47,6 +55,7 @@ class Terminfo {
 
  private:
   bool entry_read_ = false;
+  bool pads_ = true;
 };
 
 }  // namespace qrv

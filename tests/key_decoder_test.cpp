@@ -27,6 +27,18 @@ Keys decode(std::string_view bytes, std::size_t chunk, KeyRules rules = {}) {
   return keys;
 }
 
+KeyRules pause_rules() {
+  KeyRules rules;
+  rules.csi_p_is_pause = true;
+  return rules;
+}
+
+KeyRules gap_rules(std::chrono::milliseconds gap) {
+  KeyRules rules;
+  rules.sequence_gap = gap;
+  return rules;
+}
+
 struct DecodeCase {
   const char* name;
   std::string bytes;
@@ -44,8 +56,11 @@ TEST_P(Decoding, WholeAndSplitAcrossReads) {
 INSTANTIATE_TEST_SUITE_P(
     Terminals, Decoding,
     ::testing::Values(
-        DecodeCase{"arrows_normal", "\x1b[C\x1b[D\x1b[A\x1b[B", {k(KeyKind::right), k(KeyKind::left)}},
-        DecodeCase{"arrows_application", "\x1bOC\x1bOD\x1bOA", {k(KeyKind::right), k(KeyKind::left)}},
+        DecodeCase{"arrows_normal", "\x1b[C\x1b[D\x1b[A\x1b[B",
+                   {k(KeyKind::right), k(KeyKind::left), k(KeyKind::inert), k(KeyKind::inert)}},
+        DecodeCase{"arrows_application", "\x1bOC\x1bOD\x1bOA", {k(KeyKind::right), k(KeyKind::left), k(KeyKind::inert)}},
+        DecodeCase{"keypad_application", "\x1bOq\x1bOp\x1bOn\x1bOk\x1bOM", {ch('1'), ch('0'), ch('.'), ch('+'),
+                                                                         k(KeyKind::enter)}},
         DecodeCase{"home_end_xterm", "\x1b[H\x1b[F\x1bOH\x1bOF",
                    {k(KeyKind::home), k(KeyKind::end), k(KeyKind::home), k(KeyKind::end)}},
         DecodeCase{"home_end_console_tmux", "\x1b[1~\x1b[4~", {k(KeyKind::home), k(KeyKind::end)}},
@@ -57,9 +72,17 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"lf_alone", "a\nb", {ch('a'), k(KeyKind::enter), ch('b')}},
         DecodeCase{"tab_break_suspend", "\t\x03\x1a", {k(KeyKind::tab), k(KeyKind::break_key), k(KeyKind::suspend)}},
         DecodeCase{"other_controls_ignored", "\x01\x13x", {ch('x')}},
-        DecodeCase{"unknown_sequences_ignored", "\x1b[15~\x1bOP\x1b[Z\x1b[?1;2c\x1b[[A\x1b[200~x",
-                   {ch('x')}},
-        DecodeCase{"huge_number_ignored", "\x1b[99999999999999~\x1b[10000000003~x", {ch('x')}},
+        // Keys that edit nothing are keys all the same: the editor beeps.
+        DecodeCase{"keys_that_edit_nothing", "\x1b[15~\x1bOP\x1b[Z\x1b[?1;2c\x1b[[A\x1b[200~\x1b[Px",
+                   {k(KeyKind::inert), k(KeyKind::inert), k(KeyKind::inert), k(KeyKind::inert), k(KeyKind::inert),
+                    k(KeyKind::inert), k(KeyKind::inert), ch('x')}},
+        DecodeCase{"huge_number", "\x1b[99999999999999~\x1b[10000000003~x",
+                   {k(KeyKind::inert), k(KeyKind::inert), ch('x')}},
+        // Reports of a mouse the program never asked for are no keys.
+        DecodeCase{"mouse_reports_dropped", "\x1b[M !!\x1b[<0;12;5M\x1b[<0;12;5mx", {ch('x')}},
+        // Bytes no key sends: typed after the Esc, none lost.
+        DecodeCase{"escape_bracket_then_a_small_letter", "\x1b[ab", {k(KeyKind::escape), ch('['), ch('a'), ch('b')}},
+        DecodeCase{"escape_bracket_then_enter", "\x1b[1\r", {k(KeyKind::escape), ch('['), ch('1'), k(KeyKind::enter)}},
         DecodeCase{"lone_escape_after_pause", "a\x1b", {ch('a'), k(KeyKind::escape)}},
         DecodeCase{"two_escapes", "\x1b\x1b", {k(KeyKind::escape), k(KeyKind::escape)}},
         // Esc and a key that starts no sequence: no key is lost (a fast
@@ -78,11 +101,34 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& test_case) { return std::string(test_case.param.name); });
 // clang-format on
 
-TEST(KeyDecoder, EscBracketPBreaksOnlyWhereNoOtherKeySendsIt) {
-  // The Linux console's Ctrl-Break; xterm's Shift-F1 has a parameter.
-  EXPECT_EQ(decode("a\x1b[P\x1b[1;2Pb", 1, KeyRules{.csi_p_is_break = true}),
-            (Keys{ch('a'), k(KeyKind::break_key), ch('b')}));
-  EXPECT_EQ(decode("a\x1b[Pb", 1, KeyRules{}), (Keys{ch('a'), ch('b')}));
+TEST(KeyDecoder, EscBracketPIsPauseOnlyWhereTheRulesSaySo) {
+  // The Linux console's Pause; xterm's Shift-F1 has a parameter.
+  EXPECT_EQ(decode("a\x1b[P\x1b[1;2Pb", 1, pause_rules()),
+            (Keys{ch('a'), k(KeyKind::pause), k(KeyKind::inert), ch('b')}));
+  EXPECT_EQ(decode("a\x1b[Pb", 1, KeyRules{}), (Keys{ch('a'), k(KeyKind::inert), ch('b')}));
+}
+
+// An entry's strings, as a Wyse, an IBM 3151 and cons25 list theirs, before
+// the common forms they clash with; split across reads or not.
+TEST(KeyDecoder, TheEntrysStringsComeFirst) {
+  KeyRules rules;
+  rules.entry_keys.add("\b", k(KeyKind::left));
+  rules.entry_keys.add("\b", k(KeyKind::backspace));  // the first stays
+  rules.entry_keys.add("\n", k(KeyKind::inert));      // Down
+  rules.entry_keys.add("\x1bW", k(KeyKind::del));
+  rules.entry_keys.add("\x01@\r", k(KeyKind::inert));  // F1, ending in CR
+  rules.entry_keys.add("\x1bP \b", k(KeyKind::insert));
+  rules.entry_keys.add("\x1b[M", k(KeyKind::inert));  // cons25's F1, elsewhere a mouse report's start
+  rules.entry_keys.add("\x7f", k(KeyKind::del));
+  const std::string typed = "a\b\n\x1bW\x01@\r\x1bP \b\x1b[Mb\x7f\x1b[D\r";
+  const Keys keys{ch('a'),           k(KeyKind::left),   k(KeyKind::inert), k(KeyKind::del),
+                  k(KeyKind::inert), k(KeyKind::insert), k(KeyKind::inert), ch('b'),
+                  k(KeyKind::del),   k(KeyKind::left),   k(KeyKind::enter)};
+  for (const std::size_t chunk : {std::size_t{1}, std::size_t{3}, std::size_t{64}})
+    EXPECT_EQ(decode(typed, chunk, rules), keys) << "chunk " << chunk;
+  // Where a string the entry lists goes no further, its start is read as
+  // typed: Esc, then what followed.
+  EXPECT_EQ(decode("\x1bPx\x01z", 1, rules), (Keys{k(KeyKind::escape), ch('P'), ch('x'), ch('z')}));
 }
 
 TEST(KeyDecoder, AMarkedFFIsOneTypedFF) {
@@ -92,26 +138,40 @@ TEST(KeyDecoder, AMarkedFFIsOneTypedFF) {
 }
 
 TEST(KeyDecoder, LoneEscapeWaitsForItsPause) {
-  KeyDecoder decoder(codec, {});
+  KeyDecoder decoder(codec, gap_rules(10ms));
   const auto start = KeyDecoder::time_point{} + 1h;
   EXPECT_TRUE(decoder.feed("\x1b", start).empty());
-  EXPECT_EQ(decoder.deadline(), start + KeyDecoder::escape_wait);
-  EXPECT_TRUE(decoder.expire(start + 49ms).empty());
-  EXPECT_EQ(decoder.expire(start + 50ms), Keys{k(KeyKind::escape)});
+  EXPECT_EQ(decoder.deadline(), start + 10ms);
+  EXPECT_TRUE(decoder.expire(start + 9ms).empty());
+  EXPECT_EQ(decoder.expire(start + 10ms), Keys{k(KeyKind::escape)});
   EXPECT_EQ(decoder.deadline(), std::nullopt);
 }
 
-TEST(KeyDecoder, EscapeFollowedInTimeIsASequence) {
-  KeyDecoder decoder(codec, {});
+// Each byte of a sequence within the gap of the one before: a key; after
+// the gap, the bytes so far are keys of their own, and what follows is
+// read afresh.
+TEST(KeyDecoder, ASequenceIsBytesCloseTogether) {
   const auto start = KeyDecoder::time_point{} + 1h;
-  EXPECT_TRUE(decoder.feed("\x1b", start).empty());
-  EXPECT_EQ(decoder.feed("[D", start + 10ms), Keys{k(KeyKind::left)});
-  EXPECT_EQ(decoder.deadline(), std::nullopt);
+  {
+    KeyDecoder decoder(codec, gap_rules(10ms));
+    EXPECT_TRUE(decoder.feed("\x1b", start).empty());
+    EXPECT_TRUE(decoder.feed("[", start + 8ms).empty());
+    EXPECT_EQ(decoder.feed("D", start + 16ms), Keys{k(KeyKind::left)});
+    EXPECT_EQ(decoder.deadline(), std::nullopt);
+  }
+  {
+    KeyDecoder decoder(codec, gap_rules(10ms));
+    EXPECT_TRUE(decoder.feed("\x1bO", start).empty());
+    EXPECT_EQ(decoder.expire(start + 10ms), (Keys{k(KeyKind::escape), ch('O')}));
+    EXPECT_EQ(decoder.feed("A", start + 20ms), Keys{ch('A')});
+  }
 }
 
-TEST(KeyDecoder, NoTimerWithoutAnEscape) {
+TEST(KeyDecoder, NoTimerWithoutASequenceBegun) {
   KeyDecoder decoder(codec, {});
-  decoder.feed("abc\x1b[", KeyDecoder::time_point{});
+  decoder.feed("abc\x1b[D\x1b[2", KeyDecoder::time_point{});
+  EXPECT_NE(decoder.deadline(), std::nullopt);
+  decoder.feed("~d", KeyDecoder::time_point{});
   EXPECT_EQ(decoder.deadline(), std::nullopt);
 }
 

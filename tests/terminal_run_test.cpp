@@ -16,6 +16,7 @@
 #include "run/play_run.h"
 #include "run/run_console.h"
 #include "terminal/cursor_color.h"
+#include "terminal/line_editor.h"
 #include "terminal/terminal.h"
 #include "terminal/terminal_entry.h"
 #include "terminal/terminal_keyboard.h"
@@ -40,13 +41,19 @@ struct TerminalRun {
 };
 
 struct PtySetup {
-  std::string keys;           // typed ahead
+  std::string keys;  // typed ahead
+  // Typed once `pace_after` shows on the terminal, each after its pause.
+  std::string pace_after;
+  std::vector<std::pair<std::chrono::milliseconds, std::string>> paced;
   std::string key_at_prompt;  // typed once the closing prompt shows
   std::string hang_up_at;     // the terminal goes away once this text shows
   bool printer_unavailable = false;
   bool colors = true;
   DrawingRules drawing;
   KeyRules key_rules;
+  // Where set, the drawing and the keys are this entry's, read for the
+  // pseudo-terminal's line as the program reads them.
+  const char* term = nullptr;
 };
 
 // A pseudo-terminal of 80 x 25 in raw mode, as a terminal emulator has it.
@@ -70,11 +77,19 @@ TerminalRun play_on_pty(const PtySetup& setup) {
 
   std::string output;
   const int run_thread = gettid();
-  std::thread drain([&master, &output, &key_at_prompt, &hang_up_at, run_thread] {
+  std::thread drain([&master, &output, &key_at_prompt, &hang_up_at, &setup, run_thread] {
     char buffer[4096];
     bool answered = false;
+    bool paced = setup.pace_after.empty();
     for (ssize_t count; (count = read(master, buffer, sizeof buffer)) > 0;) {
       output.append(buffer, static_cast<std::size_t>(count));
+      if (!paced && output.find(setup.pace_after) != std::string::npos) {
+        paced = true;
+        for (const auto& [pause, bytes] : setup.paced) {
+          std::this_thread::sleep_for(pause);
+          EXPECT_EQ(write(master, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+        }
+      }
       if (!hang_up_at.empty() && output.find(hang_up_at) != std::string::npos) {
         close(master);
         master = -1;
@@ -90,11 +105,14 @@ TerminalRun play_on_pty(const PtySetup& setup) {
   TerminalRun run;
   {
     const Cp437Codec codec("UTF-8");
-    Terminal terminal(slave, slave);
-    TerminalScreen screen(terminal, codec, setup.drawing, setup.colors);
+    const std::optional<TerminalDescription> entry =
+        setup.term != nullptr ? std::optional(read_terminal_description(setup.term, slave)) : std::nullopt;
+    Terminal terminal(slave, slave, entry && entry->flow_control);
+    TerminalScreen screen(terminal, codec, entry ? drawing_rules(*entry) : setup.drawing,
+                          entry ? entry->strings.shows_intensity() : setup.colors);
     ScriptedBreaks breaks;
     SteadyClock steady_clock;
-    TerminalKeyboard keyboard(terminal, codec, setup.key_rules, breaks, steady_clock);
+    TerminalKeyboard keyboard(terminal, codec, entry ? entry->keys : setup.key_rules, breaks, steady_clock);
     RecordingTones tones;
     RunConsole console(screen, keyboard, tones, &keyboard);
     ScriptedClock clock({{2026, 12, 24, 9, 30, 15, 0}});
@@ -337,10 +355,117 @@ TEST_P(EachEntryRun, ShowsTheScreensInTheEntrysOwnStrings) {
   const std::string difference = terminal.difference(run.final_screen.cells(), screen_rows);
   EXPECT_TRUE(difference.empty()) << difference;
   EXPECT_TRUE(terminal.cursor_visible());
+  // The keypad sends what the entry lists while the run reads it, and is
+  // the shell's again after.
+  EXPECT_EQ(terminal.keypad_was_on(), !description.strings.keypad_on.empty());
+  EXPECT_FALSE(terminal.keypad_on());
+  // A terminal with XON/XOFF flow control is sent no padding.
+  if (terminal.flow_control()) {
+    EXPECT_EQ(std::count(run.terminal_bytes.begin(), run.terminal_bytes.end(), '\0'), 0);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Entries, EachEntryRun, ::testing::ValuesIn(terminals_of_docks),
                          [](const auto& test_case) { return entry_test_name(test_case.param); });
+
+// The first field's value on the printed page.
+std::string printed_vendor_name(const TerminalRun& run) {
+  const std::string label = "     Vendor Name         : ";
+  const std::size_t start = run.printed.find(label);
+  if (start == std::string::npos) return "(not printed)";
+  const std::size_t value = start + label.size();
+  return run.printed.substr(value, run.printed.find('\r', value) - value);
+}
+
+// Each terminal's editing keys typed as its entry lists them, in a real
+// session on a pseudo-terminal, the value read back from the page. Keys
+// that edit nothing (Up, Down, F1) beep and leave the line as it was; where
+// Backspace and Left are the same byte (^H), it is Left.
+class EntryKeys : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(EntryKeys, EditTheLineAsTheirLabelsSay) {
+  const Cp437Codec codec("UTF-8");
+  const TerminfoTerminal entry(GetParam(), codec);
+  const auto listed = [&entry](const char* name, const char* or_name = "") {
+    return entry.key(name).empty() ? entry.key(or_name) : entry.key(name);
+  };
+  const bool backspace_is_left = entry.key("kbs") == entry.key("kcub1");
+  struct Step {
+    std::string sent;
+    Key key;
+  };
+  const Key backspace{backspace_is_left ? KeyKind::left : KeyKind::backspace};
+  const std::vector<Step> script{{"ABCDEF", {}},
+                                 {listed("khome", "kfnd"), {KeyKind::home}},
+                                 {"x", {}},
+                                 {listed("kend", "kslt"), {KeyKind::end}},
+                                 {listed("kbs"), backspace},
+                                 {listed("kcub1"), {KeyKind::left}},
+                                 {listed("kcub1"), {KeyKind::left}},
+                                 {listed("kich1"), {KeyKind::insert}},
+                                 {"yy", {}},
+                                 {listed("kdch1"), {KeyKind::del}},
+                                 {listed("kcuu1"), {KeyKind::inert}},
+                                 {listed("kcud1"), {KeyKind::inert}},
+                                 {listed("kf1"), {KeyKind::inert}},
+                                 {listed("kcuf1"), {KeyKind::right}},
+                                 {"z", {}}};
+  PtySetup setup;
+  setup.term = GetParam();
+  setup.keys = "1\r";
+  LineEditor expected;
+  int beeps = 0;
+  for (const Step& step : script) {
+    if (step.sent.empty()) continue;  // a key the entry does not list
+    setup.keys += step.sent;
+    if (step.key.kind == KeyKind::character)
+      for (const char c : step.sent) expected.apply(Key{KeyKind::character, c});
+    else if (expected.apply(step.key) == EditOutcome::refused) ++beeps;
+  }
+  for (std::size_t field = 1; field <= report_field_count; ++field) setup.keys += "\r";
+  setup.keys += "n\r";
+  const TerminalRun run = play_on_pty(setup);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(printed_vendor_name(run), expected.text());
+  EXPECT_EQ(std::count(run.terminal_bytes.begin(), run.terminal_bytes.end(), '\a'), beeps);
+}
+
+INSTANTIATE_TEST_SUITE_P(Entries, EntryKeys,
+                         ::testing::Values("vt52", "vt100", "vt220", "xterm", "xterm-256color", "linux", "screen",
+                                           "tmux-256color", "wy50", "wy60", "tvi925", "adm3a", "hp2621", "ibm3151",
+                                           "sun", "cons25", "st-256color"),
+                         [](const auto& test_case) { return entry_test_name(test_case.param); });
+
+// Esc, then O or [ and a letter, typed with pauses between them as a fast
+// typist's: each key is typed after the erase, none lost, however short the
+// pause, since a terminal sends a key's sequence at once.
+class EscapeThenKeys : public ::testing::TestWithParam<int> {};
+
+TEST_P(EscapeThenKeys, AreEachTyped) {
+  const std::chrono::milliseconds pause(GetParam());
+  PtySetup setup;
+  setup.term = "xterm-256color";
+  setup.keys = "1\r";
+  setup.pace_after = "Vendor Name";
+  const std::vector<std::string> typed{"OA", "Ok", "[D", "[a", "OP", "[2"};
+  for (const std::string& keys : typed) {
+    setup.paced.emplace_back(pause, "zz\x1b");
+    setup.paced.emplace_back(pause, keys.substr(0, 1));
+    setup.paced.emplace_back(pause, keys.substr(1) + "\r");
+  }
+  for (std::size_t field = typed.size() + 1; field <= report_field_count; ++field)
+    setup.paced.emplace_back(std::chrono::milliseconds(0), "\r");
+  setup.paced.emplace_back(std::chrono::milliseconds(0), "n\r");
+  const TerminalRun run = play_on_pty(setup);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(printed_vendor_name(run), typed.front());
+  for (std::size_t field = 1; field < typed.size(); ++field)
+    EXPECT_NE(run.printed.find(": " + typed[field] + "\r\n"), std::string::npos) << typed[field];
+  EXPECT_EQ(std::count(run.terminal_bytes.begin(), run.terminal_bytes.end(), '\a'), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pauses, EscapeThenKeys, ::testing::Values(5, 20, 50),
+                         [](const auto& test_case) { return std::to_string(test_case.param) + "_ms"; });
 
 // Where the terminal would hide its cursor on the black screen, the cursor
 // is made light before anything is drawn and black again at the end; in the

@@ -52,6 +52,11 @@ std::vector<int> csi_numbers(const std::string& parameters) {
 
 }  // namespace
 
+std::string TerminfoTerminal::key(const std::string& name) const {
+  const auto found = keys_.find(name);
+  return found == keys_.end() ? std::string() : found->second;
+}
+
 std::string entry_test_name(const char* term) {
   std::string name = term;
   std::replace(name.begin(), name.end(), '-', '_');
@@ -63,6 +68,9 @@ TerminfoTerminal::TerminfoTerminal(const std::string& term, const Cp437Codec& co
   for (auto& row : cells_) row.fill(Cell{'#', 7});  // what was there before: not blank
   int error = 0;
   if (setupterm(term.c_str(), -1, &error) != 0) return;
+  flow_control_ = tigetflag("xon") > 0;
+  for (const char* name : {"kbs", "kcub1", "kcuf1", "kcuu1", "kcud1", "khome", "kend", "kich1", "kdch1", "kent", "kf1"})
+    keys_[name] = capability(name);
   for (int row = 0; row < screen_rows; ++row)
     for (int column = 0; column < screen_columns; ++column)
       learn(with_parameters("cup", row, column), {Kind::to_cell, row, column});
@@ -83,6 +91,8 @@ TerminfoTerminal::TerminfoTerminal(const std::string& term, const Cp437Codec& co
   learn(capability("civis"), {Kind::hide});
   learn(capability("cnorm"), {Kind::show});
   learn(capability("bel"), {Kind::ring});
+  learn(capability("smkx"), {Kind::keypad_on});
+  learn(capability("rmkx"), {Kind::keypad_off});
   const int colors = tigetnum("colors");
   colors_ = colors >= 8 && !capability("setaf").empty();
   if (colors_) {
@@ -251,6 +261,8 @@ void TerminfoTerminal::act(const Action& action) {
     case Kind::hide: cursor_visible_ = false; break;
     case Kind::show: cursor_visible_ = true; break;
     case Kind::ring: break;
+    case Kind::keypad_on: keypad_on_ = keypad_was_on_ = true; break;
+    case Kind::keypad_off: keypad_on_ = false; break;
   }
 }
 

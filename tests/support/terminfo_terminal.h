@@ -39,11 +39,19 @@ class TerminfoTerminal {
 
   void apply(std::string_view bytes);
 
+  // What the entry says of its keyboard: the string a key capability (kbs,
+  // kcub1, ...) sends, empty where it lists none; XON/XOFF flow control.
+  std::string key(const std::string& name) const;
+  bool flow_control() const { return flow_control_; }
+
   // Cells in PC colours as the terminal shows them: the colour where it has
   // colours (else grey), bright where bold or a bright colour, blinking.
   const ScreenImage& cells() const { return cells_; }
   Position cursor() const { return cursor_; }
   bool cursor_visible() const { return cursor_visible_; }
+  // The keypad sends what the entry lists (smkx), now and at any time.
+  bool keypad_on() const { return keypad_on_; }
+  bool keypad_was_on() const { return keypad_was_on_; }
   const std::vector<std::string>& unexpected() const { return unexpected_; }
 
   // The cells of the first `rows` rows that differ from `wanted` in what
@@ -72,7 +80,9 @@ class TerminfoTerminal {
     bg,
     hide,
     show,
-    ring
+    ring,
+    keypad_on,
+    keypad_off
   };
   struct Action {
     Kind kind;
@@ -97,6 +107,8 @@ class TerminfoTerminal {
   bool colors_ = false;
   bool intensity_ = false;
   bool wraps_at_once_ = false;  // am without xenl
+  bool flow_control_ = false;
+  std::map<std::string, std::string, std::less<>> keys_;
   std::map<std::string, Action, std::less<>> learned_;
   std::size_t longest_ = 0;
   std::set<std::string> csi_kinds_;  // private marker and final, as "?l"
@@ -107,6 +119,8 @@ class TerminfoTerminal {
   Position cursor_{};
   bool pending_wrap_ = false;
   bool cursor_visible_ = true;
+  bool keypad_on_ = false;
+  bool keypad_was_on_ = false;
   int top_ = 0;
   int bottom_;
   int foreground_ = 7;  // ANSI's numbering

@@ -39,8 +39,18 @@ void play_tones(std::string_view notes, CallSite site) {
   on_screen(site, [notes](RunConsole& console) { console.play_tones(notes); });
 }
 
-Text date_text() { return format_date(ServicesInUse::current().clock.now()); }
+Text date_text() {
+  Services& services = ServicesInUse::current();
+  services.date_reading = services.clock.now();
+  return format_date(*services.date_reading);
+}
 
-Text time_text() { return format_time(ServicesInUse::current().clock.now()); }
+// The time of the date just shown, else of the clock now.
+Text time_text() {
+  Services& services = ServicesInUse::current();
+  const LocalTime reading = services.date_reading ? *services.date_reading : services.clock.now();
+  services.date_reading.reset();
+  return format_time(reading);
+}
 
 }  // namespace qrv

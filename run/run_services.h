@@ -1,6 +1,8 @@
 // The services of one run, reached by the workflow's service calls.
 #pragma once
 
+#include <optional>
+
 #include "devices/device_outcomes.h"
 #include "devices/local_clock.h"
 #include "devices/report_printer.h"
@@ -12,6 +14,10 @@ struct Services {
   RunConsole& console;
   ReportPrinter& printer;
   const LocalClock& clock;
+  // The clock's reading a date was shown for, until the time beside it is:
+  // one reading for both, so that across midnight the old day's date never
+  // stands beside the new day's time.
+  std::optional<LocalTime> date_reading = std::nullopt;
 };
 
 // Makes `services` the ones the service calls use, while it lives.

@@ -283,20 +283,27 @@ TEST(WholeRun, SecondReportAsksEveryFieldAgain) {
   EXPECT_EQ(lines[132 + 54], "       second-15");
 }
 
-TEST(WholeRun, EachCopyReadsTheClockAsItsLinesAreWritten) {
+// The opening screen and each copy read the clock once, as their date line
+// is written, for the date and the time beside it.
+TEST(WholeRun, EachDateAndItsTimeAreOneReadingOfTheClock) {
   RunSetup setup;
   setup.input = report_input("1", sample_values(), "n");
-  // Readings: opening date, opening time, then date and time of each copy.
-  setup.later_times = {{2026, 12, 24, 9, 30, 15, 0},
-                       {2026, 12, 24, 23, 59, 59, 20},
-                       {2026, 12, 24, 23, 59, 59, 80},
-                       {2026, 12, 25, 0, 0, 0, 40},
-                       {2026, 12, 25, 0, 0, 0, 60}};
-  const std::vector<std::string> lines = crlf_lines(play_run_with(setup).printed);
-  EXPECT_EQ(lines[12], "                         Report Date : 12-24-2026");
-  EXPECT_EQ(lines[14], "                         Report Time : 23:59:59");
-  EXPECT_EQ(lines[66 + 12], "                         Report Date : 12-25-2026");
-  EXPECT_EQ(lines[66 + 14], "                         Report Time : 00:00:01");
+  setup.later_times = {{2026, 12, 24, 23, 59, 59, 80}, {2026, 12, 25, 0, 0, 0, 60}, {2026, 12, 25, 0, 0, 3, 0}};
+  {
+    const PlayedRun run = play_run_with(setup);
+    const std::vector<std::string> lines = crlf_lines(run.printed);
+    EXPECT_EQ(lines[12], "                         Report Date : 12-24-2026");
+    EXPECT_EQ(lines[14], "                         Report Time : 23:59:59");
+    EXPECT_EQ(lines[66 + 12], "                         Report Date : 12-25-2026");
+    EXPECT_EQ(lines[66 + 14], "                         Report Time : 00:00:01");
+  }
+  // Across midnight on the opening screen: the old day's date with its own
+  // last second, not the new day's time.
+  setup.time = {2026, 12, 31, 23, 59, 59, 90};
+  setup.later_times = {{2027, 1, 1, 0, 0, 1, 0}};
+  const std::string screen = play_run_with(setup).screen;
+  EXPECT_NE(screen.find(" Today's date is    :  12-31-2026"), std::string::npos);
+  EXPECT_NE(screen.find(" The current time is:  23:59:59"), std::string::npos);
 }
 
 TEST(WholeRun, EndOfInputIsAFailureWithItsPlace) {

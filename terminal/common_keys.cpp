@@ -107,6 +107,9 @@ KeyReading read_common_key(std::string_view sequence, bool csi_p_is_pause) {
   switch (sequence[1]) {
     case '[': return read_csi(sequence.substr(2), csi_p_is_pause);
     case 'O': return read_ss3(sequence.substr(2));
+    // xterm's Home and End in its VT52 mode, which VT52 entries do not list
+    case 'H': return sequence.size() == 2 ? whole(KeyKind::home) : no_key;
+    case 'F': return sequence.size() == 2 ? whole(KeyKind::end) : no_key;
     default: return no_key;
   }
 }

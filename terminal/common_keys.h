@@ -1,6 +1,7 @@
 // What terminals' keys send whatever their entries say: a control byte
-// alone, and ECMA-48's control sequences as xterm (in normal and
-// application mode), rxvt, the Linux console, tmux and screen send them.
+// alone, ECMA-48's control sequences as xterm (in normal and application
+// mode), rxvt, the Linux console, tmux and screen send them, and xterm's
+// Home and End in its VT52 mode.
 #pragma once
 
 #include <optional>

@@ -64,6 +64,7 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"home_end_xterm", "\x1b[H\x1b[F\x1bOH\x1bOF",
                    {k(KeyKind::home), k(KeyKind::end), k(KeyKind::home), k(KeyKind::end)}},
         DecodeCase{"home_end_console_tmux", "\x1b[1~\x1b[4~", {k(KeyKind::home), k(KeyKind::end)}},
+        DecodeCase{"home_end_xterm_as_vt52", "\x1bH\x1b" "F", {k(KeyKind::home), k(KeyKind::end)}},
         DecodeCase{"home_end_rxvt", "\x1b[7~\x1b[8~", {k(KeyKind::home), k(KeyKind::end)}},
         DecodeCase{"insert_delete", "\x1b[2~\x1b[3~", {k(KeyKind::insert), k(KeyKind::del)}},
         DecodeCase{"modified_keys", "\x1b[1;5C\x1b[3;2~", {k(KeyKind::right), k(KeyKind::del)}},

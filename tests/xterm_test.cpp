@@ -17,6 +17,7 @@ struct XtermCase {
   std::vector<std::string> options;
   const char* term;
   bool vt52;
+  const char* edited;  // "ABCDEF" after the editing keys
 };
 
 std::string joined(const std::vector<std::string>& lines) {
@@ -56,7 +57,12 @@ TEST_P(InXterm, ShowsTheWholeSession) {
   ASSERT_TRUE(xterm.wait_for([](const auto& lines) { return has_line(lines, "  Vendor Name           :  Acme"); }))
       << "no typed value:\n"
       << joined(xterm.lines());
-  for (std::size_t field = 1; field <= report_field_count; ++field) xterm.press("Return");
+  xterm.press("Return");
+  // The editing keys, as xterm sends them in the mode the entry put it in.
+  xterm.type("ABCDEF");
+  for (const char* key : {"Home", "x", "End", "BackSpace", "Left", "Left", "Insert", "y", "y", "Delete", "Up", "F1"})
+    xterm.press(key);
+  for (std::size_t field = 2; field <= report_field_count; ++field) xterm.press("Return");
   ASSERT_TRUE(xterm.wait_for([](const auto& lines) {
     return has_line(lines, "  Would you like to create another report?");
   })) << "no question:\n"
@@ -66,11 +72,14 @@ TEST_P(InXterm, ShowsTheWholeSession) {
   ASSERT_TRUE(xterm.wait_for([this](const auto&) { return fs::exists(work / "status"); }));
   EXPECT_EQ(file("status"), "0\n");
   EXPECT_NE(read_file(printer).find("     Vendor Name         : Acme\r\n"), std::string::npos);
+  EXPECT_NE(read_file(printer).find(std::string("     Vendor #            : ") + xterm_case.edited + "\r\n"),
+            std::string::npos)
+      << read_file(printer).substr(0, 1000);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, InXterm,
-                         ::testing::Values(XtermCase{"vt52_mode", {}, "vt52", true},
-                                           XtermCase{"without_colour", {"-cm"}, "vt220", false}),
+                         ::testing::Values(XtermCase{"vt52_mode", {}, "vt52", true, "xBCyyE"},
+                                           XtermCase{"without_colour", {"-cm"}, "vt220", false, "xBCyyE"}),
                          [](const auto& test_case) { return std::string(test_case.param.name); });
 
 }  // namespace

@@ -18,8 +18,12 @@ bool is_polling(int thread_id) {
 }  // namespace
 
 bool await_polling(int thread_id, std::chrono::milliseconds limit) {
+  return await_condition([thread_id] { return is_polling(thread_id); }, limit);
+}
+
+bool await_condition(const std::function<bool()>& holds, std::chrono::milliseconds limit) {
   const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (!is_polling(thread_id)) {
+  while (!holds()) {
     if (std::chrono::steady_clock::now() > deadline) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }

@@ -3,11 +3,16 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 
 namespace qrv::testing {
 
 // Waits until thread `thread_id` (a process's id for its main thread) is
 // blocked in poll; false after `limit`.
 bool await_polling(int thread_id, std::chrono::milliseconds limit = std::chrono::milliseconds(10000));
+
+// Waits until `holds` does, looking every 5 ms; false after `limit`.
+bool await_condition(const std::function<bool()>& holds,
+                     std::chrono::milliseconds limit = std::chrono::milliseconds(10000));
 
 }  // namespace qrv::testing

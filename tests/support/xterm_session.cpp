@@ -1,11 +1,5 @@
 #include "tests/support/xterm_session.h"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <fstream>
 #include <sstream>
@@ -21,34 +15,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-// `command` started with `environment` added, going with the test however
-// the test ends, and holding none of the test's output open (the test
-// runner waits for that to close); `keep_fd` stays open in it.
-pid_t start(const std::vector<std::string>& command, const std::vector<std::string>& environment, int keep_fd = -1) {
-  const pid_t child = fork();
-  if (child == 0) {
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
-    const int quiet = open("/dev/null", O_WRONLY);
-    dup2(quiet, STDOUT_FILENO);
-    dup2(quiet, STDERR_FILENO);
-    for (int fd = 3; fd < 256; ++fd)
-      if (fd != keep_fd) close(fd);
-    for (const std::string& setting : environment) putenv(const_cast<char*>(setting.c_str()));
-    std::vector<char*> arguments;
-    for (const std::string& argument : command) arguments.push_back(const_cast<char*>(argument.c_str()));
-    arguments.push_back(nullptr);
-    execvp(arguments[0], arguments.data());
-    _exit(127);
-  }
-  return child;
-}
-
-void stop(pid_t child) {
-  if (child <= 0) return;
-  kill(child, SIGTERM);
-  waitpid(child, nullptr, 0);
-}
-
 std::vector<std::string> split(const std::string& text) {
   std::vector<std::string> lines;
   std::istringstream in(text);
@@ -58,25 +24,11 @@ std::vector<std::string> split(const std::string& text) {
 
 }  // namespace
 
-bool xterm_available() {
-  return command_output("for tool in Xvfb xterm xdotool; do command -v $tool > /dev/null || exit; done; echo yes") ==
-         "yes\n";
-}
+bool xterm_available() { return x_display_available("xterm"); }
 
 XtermSession::XtermSession(const fs::path& folder, const std::vector<std::string>& options,
                            const std::string& shell_command, bool vt52)
     : folder_(folder), vt52_(vt52) {
-  // The server picks a free display and writes its number.
-  int ends[2];
-  if (pipe(ends) != 0) return;
-  server_ = start({"Xvfb", "-displayfd", std::to_string(ends[1]), "-nolisten", "tcp", "-screen", "0", "1024x768x24"},
-                  {}, ends[1]);
-  close(ends[1]);
-  std::string number;
-  char byte;
-  while (read(ends[0], &byte, 1) == 1 && byte != '\n') number += byte;
-  close(ends[0]);
-  display_ = ":" + number;
   // The command notes its terminal, for the screen's read-back.
   std::ofstream(folder_ / "session.sh") << "tty > " << shell_quote((folder_ / "tty").string()) << "\n"
                                         << (vt52_ ? "printf '\\033[?2l'\n" : "") << "cd "
@@ -88,30 +40,12 @@ XtermSession::XtermSession(const fs::path& folder, const std::vector<std::string
                                       "-xrm", "XTerm*allowSendEvents: true"};
   command.insert(command.end(), options.begin(), options.end());
   command.insert(command.end(), {"-e", "sh", (folder_ / "session.sh").string()});
-  xterm_ = start(command, {"DISPLAY=" + display_});
-  const auto deadline = std::chrono::steady_clock::now() + 10s;
-  while (window_.empty() && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(100ms);
-    const std::string found =
-        command_output(xdotool() + " search --sync --name qrv-xterm-session 2>/dev/null | head -n 1");
-    window_ = found.substr(0, found.find('\n'));
-  }
+  window_ = display_.open_window(command, "qrv-xterm-session");
 }
 
-std::string XtermSession::xdotool() const { return "DISPLAY=" + display_ + " xdotool"; }
+void XtermSession::type(const std::string& text) const { display_.type(window_, text); }
 
-XtermSession::~XtermSession() {
-  stop(xterm_);
-  stop(server_);
-}
-
-void XtermSession::type(const std::string& text) const {
-  command_output(xdotool() + " type --window " + window_ + " --delay 20 " + shell_quote(text) + " 2>/dev/null");
-}
-
-void XtermSession::press(const std::string& key_name) const {
-  command_output(xdotool() + " key --window " + window_ + " " + shell_quote(key_name) + " 2>/dev/null");
-}
+void XtermSession::press(const std::string& key_name) const { display_.press(window_, key_name); }
 
 std::vector<std::string> XtermSession::lines() const {
   const fs::path screens = folder_ / "screens";

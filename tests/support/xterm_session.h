@@ -1,14 +1,14 @@
-// A real xterm on an X server of the test's own (Xvfb, its display number
-// the server's choice): keys typed into its window with xdotool, and its
-// screen read back as text through its printer (Media Copy to a file).
+// A real xterm on an X server of the test's own: keys typed into its window
+// with xdotool, and its screen read back as text through its printer
+// (Media Copy to a file).
 #pragma once
-
-#include <sys/types.h>
 
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "tests/support/x_display.h"
 
 namespace qrv::testing {
 
@@ -22,7 +22,6 @@ class XtermSession {
   // put into its VT52 mode before the command starts.
   XtermSession(const std::filesystem::path& folder, const std::vector<std::string>& options,
                const std::string& shell_command, bool vt52);
-  ~XtermSession();
   XtermSession(const XtermSession&) = delete;
   XtermSession& operator=(const XtermSession&) = delete;
 
@@ -34,14 +33,9 @@ class XtermSession {
   bool wait_for(const std::function<bool(const std::vector<std::string>&)>& ready) const;
 
  private:
-  // xdotool, for the session's display, as sh runs it.
-  std::string xdotool() const;
-
   std::filesystem::path folder_;
   bool vt52_;
-  pid_t server_ = -1;
-  pid_t xterm_ = -1;
-  std::string display_;
+  XDisplay display_;
   std::string window_;
 };
 

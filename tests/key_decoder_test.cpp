@@ -168,6 +168,33 @@ TEST(KeyDecoder, ASequenceIsBytesCloseTogether) {
   }
 }
 
+// Esc, then O or [ and each letter, each key a pause after the one before,
+// decided as the keyboard does: expired at the deadline when nothing came.
+// However short the pause, past the gap each key is typed as it was.
+TEST(KeyDecoder, EscapeThenEachLetterAfterAPause) {
+  for (const auto pause : {5ms, 20ms, 50ms})
+    for (const char prefix : {'O', '['})
+      for (const std::string letters : {"ABCDEFGHIJKLMNOPQRSTUVWXYZ", "abcdefghijklmnopqrstuvwxyz"})
+        for (const char letter : letters) {
+          KeyDecoder decoder(codec, gap_rules(3ms));
+          auto now = KeyDecoder::time_point{} + 1h;
+          Keys keys;
+          for (const char byte : {'\x1b', prefix, letter}) {
+            if (const auto deadline = decoder.deadline(); deadline && *deadline <= now) {
+              const auto expired = decoder.expire(*deadline);
+              keys.insert(keys.end(), expired.begin(), expired.end());
+            }
+            const auto got = decoder.feed(std::string(1, byte), now);
+            keys.insert(keys.end(), got.begin(), got.end());
+            now += pause;
+          }
+          const auto rest = decoder.expire(now);
+          keys.insert(keys.end(), rest.begin(), rest.end());
+          EXPECT_EQ(keys, (Keys{k(KeyKind::escape), ch(prefix), ch(letter)}))
+              << pause.count() << " ms: Esc " << prefix << letter;
+        }
+}
+
 TEST(KeyDecoder, NoTimerWithoutASequenceBegun) {
   KeyDecoder decoder(codec, {});
   decoder.feed("abc\x1b[D\x1b[2", KeyDecoder::time_point{});

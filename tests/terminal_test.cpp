@@ -254,6 +254,25 @@ TEST_F(TerminalTest, TheLineMarksABreakForTheRun) {
   expect_terminal_given_back(tmux, "0");
 }
 
+// A terminal whose entry paces the output with XON/XOFF (vt100's xon) is
+// sent no padding and keeps that flow control, any key undoing a stray
+// Ctrl-S; one without (xterm's) reads Ctrl-S and Ctrl-Q as keys. The modes
+// are given back whole.
+TEST_F(TerminalTest, FlowControlWhereTheEntrySaysSo) {
+  for (const auto& [term, modes_wanted] : {std::pair{"vt100", std::vector<const char*>{" ixon ", " ixany "}},
+                                           std::pair{"xterm", std::vector<const char*>{" -ixon "}}}) {
+    TmuxSession tmux(wrapped("export TERM=" + std::string(term)));
+    ASSERT_TRUE(tmux.wait_for_text(" (Q) Quit"));
+    std::string modes = " " + stty_of(tmux.pane_tty(), "-a") + " ";
+    std::replace(modes.begin(), modes.end(), '\n', ' ');
+    for (const char* mode : modes_wanted) EXPECT_NE(modes.find(mode), std::string::npos) << term << ": " << mode;
+    tmux.type("q");
+    tmux.press("Enter");
+    expect_terminal_given_back(tmux, "0");
+    fs::remove(work / "after");
+  }
+}
+
 TEST_F(TerminalTest, TooSmallATerminalIsAskedToGrowThenRedrawn) {
   TmuxSession tmux(wrapped());
   ASSERT_TRUE(tmux.wait_for_text(" (Q) Quit"));

@@ -1,6 +1,8 @@
 """Drives the emulated PC that scripts/try-emulated-pc boots: the break key
 on the PC's console and on its serial line, at the menu, in a field and at
-the question. Prints a line a case and exits with the number that failed.
+the question; in a field, the console's Pause alone and a VT52's Left on
+the serial line edit as their labels say. Prints a line a case and exits
+with the number that failed.
 
 Usage: emulated_pc_trial.py FOLDER PORT  (the trial's folder, the serial
 line's telnet port)"""
@@ -145,10 +147,12 @@ class SerialLine:
         self.socket.sendall(bytes([IAC, BRK]))
 
 
-def console_case(monitor, case):
-    name = f"console-{case}"
+def console_case(monitor, case, ctrl_pause="Break"):
+    """`ctrl_pause`: what the keymap makes Ctrl+Pause: the console's Break
+    (Debian's keymap), or Pause, as a keymap without that line leaves it."""
+    name = f"console-{ctrl_pause}-{case}"
     folder = work_folder(name)
-    in_guest("echo 'control keycode 119 = Break' | loadkeys -C /dev/tty1 && "
+    in_guest(f"echo 'control keycode 119 = {ctrl_pause}' | loadkeys -C /dev/tty1 && "
              f"cd {folder} && setsid -c -f sh -c 'TERM=linux qrv100; echo $? > exit' <> /dev/tty1 >&0 2>&1")
     wait_for(lambda: "(Q) Quit" in console_text(), 60, "menu on the console")
     if case != "menu":
@@ -157,6 +161,13 @@ def console_case(monitor, case):
     if case == "field":
         monitor.type("acme")
         wait_for(lambda: "acme" in console_text(), 30, "typed value on the console")
+        # Pause alone does nothing, as on the PC: the value stays, and the
+        # next key is typed after it.
+        monitor.key("pause")
+        monitor.type("x")
+        wait_for(lambda: "acmex" in console_text(), 30, "a key typed after Pause on the console")
+        if "*Break*" in console_text():
+            raise Failure("Pause alone was taken as the break key")
     if case == "question":
         monitor.type("\r" * 15)
         wait_for(lambda: "another report?" in console_text(), 60, "question on the console")
@@ -214,22 +225,49 @@ def serial_case(line, case):
         raise Failure(f"the run ended with status {status}")
 
 
+def serial_keys(line):
+    """A VT52's editing keys, a byte at a time as the line carries them:
+    Left moves the cursor (what is typed next overwrites), Up does nothing,
+    and the value on paper is what was typed."""
+    name = "serial-keys"
+    folder = work_folder(name)
+    line.clear()
+    in_guest(f"stty -F /dev/ttyS0 9600 rows 24 cols 80 && cd {folder} && "
+             "setsid -c -f sh -c 'TERM=vt52 qrv100; echo $? > exit' <> /dev/ttyS0 >&0 2>&1")
+    wait_for(lambda: b"(Q) Quit" in line.text(), 60, "menu on the serial line")
+    line.send(b"1\r")
+    wait_for(lambda: b"Vendor Name" in line.text(), 30, "form on the serial line")
+    line.send(b"acme\x1bD\x1bAE" + b"\r" * 15 + b"n\r")
+    status = wait_for(lambda: exit_status(name), 60, "end of the run on the serial line")
+    printed = open(os.path.join(SHARE, name, "printer"), "rb").read()
+    if b"     Vendor Name         : acmE\r\n" not in printed:
+        raise Failure("the page does not have the value acmE:\n" + printed[:1200].decode("latin-1"))
+    if status != "0":
+        raise Failure(f"the run ended with status {status}")
+
+
 def main():
     wait_for(lambda: os.path.exists(os.path.join(SHARE, "ready")), 300, "guest (its boot)")
     print("the guest is up")
     monitor = Monitor()
     line = SerialLine()
     failures = 0
-    for kind, run in (("console (Ctrl+Pause)", lambda case: console_case(monitor, case)),
-                      ("serial line (BREAK)", lambda case: serial_case(line, case))):
-        for case in CASES:
+    broke = "*Break*, then the run ended with status 0"
+    trials = (("console (Ctrl+Pause, the keymap's Break)", CASES, broke, lambda case: console_case(monitor, case)),
+              ("console (Ctrl+Pause, a keymap without Break; Pause alone)", ("field",), broke,
+               lambda case: console_case(monitor, case, "Pause")),
+              ("serial line (BREAK)", CASES, broke, lambda case: serial_case(line, case)),
+              ("serial line (a VT52's Left and Up)", ("field",), "the value on paper as typed, status 0",
+               lambda case: serial_keys(line)))
+    for kind, cases, passed, run in trials:
+        for case in cases:
             try:
                 run(case)
-                print(f"{kind}, {case}: *Break*, then the run ended with status 0")
+                print(f"{kind}, {case}: {passed}")
             except Failure as failure:
                 failures += 1
                 print(f"FAILED {kind}, {case}: {failure}")
-    print(f"{failures} of {2 * len(CASES)} cases failed")
+    print(f"{failures} of {sum(len(cases) for _, cases, _, _ in trials)} cases failed")
     sys.exit(failures)
 
 

@@ -25,6 +25,11 @@ namespace {
 constexpr auto first_wait_step = std::chrono::milliseconds(1);
 constexpr auto last_wait_step = std::chrono::milliseconds(100);
 
+// TCP_INFO's state of a connection whose other side has closed and this
+// one not yet (the kernel's TCP_CLOSE_WAIT, a name netinet/tcp.h has but
+// cannot be included beside linux/tcp.h).
+constexpr std::uint8_t close_wait_state = 8;
+
 // What a failed connection means: the printer is not there (refused, no
 // route), or it does not answer.
 PrinterCause cause_of_connect_error(int error) {
@@ -76,12 +81,6 @@ void SocketPrinter::write(std::string_view bytes) {
   }
 }
 
-int SocketPrinter::unacknowledged_bytes() const {
-  int queued = 0;
-  if (ioctl(fd_, SIOCOUTQ, &queued) != 0) throw PrinterFault{PrinterCause::io_error};
-  return queued;
-}
-
 bool SocketPrinter::take_answer(bool& printer_closed) {
   char answer[512];  // the printer's status text, if it sends any
   const ssize_t count = recv(fd_, answer, sizeof answer, MSG_DONTWAIT);
@@ -91,31 +90,47 @@ bool SocketPrinter::take_answer(bool& printer_closed) {
   return false;
 }
 
-SocketPrinter::Delivery SocketPrinter::delivery() const {
+std::optional<tcp_info> SocketPrinter::connection_info() const {
   tcp_info info{};
   socklen_t length = sizeof info;
   if (getsockopt(fd_, IPPROTO_TCP, TCP_INFO, &info, &length) != 0 ||
       length < offsetof(tcp_info, tcpi_notsent_bytes) + sizeof info.tcpi_notsent_bytes)
-    return Delivery::unknown;
-  if (info.tcpi_bytes_acked >= bytes_sent_) return Delivery::every_byte;
-  // Bytes never sent cannot have reached the printer; those sent but not
-  // acknowledged may have.
-  return info.tcpi_notsent_bytes == 0 ? Delivery::unknown : Delivery::not_every_byte;
+    return std::nullopt;
+  return info;
 }
 
-void SocketPrinter::wait_for_acknowledgements() {
+std::optional<std::uint64_t> SocketPrinter::bytes_acknowledged() const {
+  const auto info = connection_info();
+  return info ? std::optional<std::uint64_t>(info->tcpi_bytes_acked) : std::nullopt;
+}
+
+bool SocketPrinter::every_byte_sent() const {
+  const auto info = connection_info();
+  return !info || info->tcpi_bytes_acked >= bytes_sent_ || info->tcpi_notsent_bytes == 0;
+}
+
+bool SocketPrinter::printer_closed_its_side() const {
+  const auto info = connection_info();
+  return info && info->tcpi_state == close_wait_state;
+}
+
+void SocketPrinter::wait_for_orderly_close(bool closed_first) {
   PrinterWait wait(timeout_, clock_, end_requests_);
-  bool printer_closed = false;
   auto step = first_wait_step;
-  for (int queued = unacknowledged_bytes(); queued > 0;) {
+  std::optional<std::uint64_t> acknowledged = bytes_acknowledged();
+  for (bool printer_closed = false;;) {
     const bool answered = !printer_closed && take_answer(printer_closed);
-    const int still_queued = unacknowledged_bytes();
-    if (answered || still_queued < queued) {
+    const auto now_acknowledged = bytes_acknowledged();
+    if (printer_closed && (!now_acknowledged || *now_acknowledged >= bytes_sent_)) {
+      // A close that came before the report's end says nothing of it.
+      if (closed_first) throw PrinterFault{PrinterCause::io_error};
+      return;
+    }
+    if (answered || now_acknowledged != acknowledged) {
       wait.progressed();
       step = first_wait_step;
     }
-    queued = still_queued;
-    if (queued == 0) break;
+    acknowledged = now_acknowledged;
     wait.check();
     if (answered) continue;
     // Nothing more to read once the printer closed its side: only the
@@ -128,20 +143,17 @@ void SocketPrinter::wait_for_acknowledgements() {
 
 void SocketPrinter::end_report() {
   if (fd_ < 0) return;
-  try {
-    wait_for_acknowledgements();
-  } catch (const PrinterFault& fault) {
-    // A reset once every byte is acknowledged is the printer's way of
-    // ending the job; with bytes sent and not acknowledged, nobody can say
-    // whether it has them.
-    if (fault.cause != PrinterCause::io_error) throw;
-    const Delivery delivered = delivery();
-    if (delivered != Delivery::every_byte) {
-      may_have_printed_ = delivered == Delivery::unknown;
-      throw;
-    }
-  }
+  const bool closed_first = printer_closed_its_side();
   shutdown(fd_, SHUT_WR);
+  try {
+    wait_for_orderly_close(closed_first);
+  } catch (const PrinterFault&) {
+    may_have_printed_ = every_byte_sent();
+    throw;
+  } catch (const PrinterStopped&) {
+    may_have_printed_ = every_byte_sent();
+    throw;
+  }
   close();
 }
 

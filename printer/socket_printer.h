@@ -1,10 +1,15 @@
 // A raw network printer (AppSocket, "JetDirect"): one connection a report,
-// opened by its first byte and closed once the printer has acknowledged
-// every byte of it: then the report is the printer's.
+// opened by its first byte. At the report's end the program ends its side
+// of the connection; the printer reads to that end and closes its own in
+// order: then the report is the printer's. The printer's kernel
+// acknowledging the bytes is not the printer having them.
 #pragma once
+
+#include <linux/tcp.h>  // tcp_info as the kernel has it, bytes_acked included
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "printer/printer_address.h"
@@ -22,35 +27,38 @@ class SocketPrinter final : public PrinterPort {
   SocketPrinter& operator=(const SocketPrinter&) = delete;
 
   void write(std::string_view bytes) override;
-  // Waits until the printer has acknowledged every byte, reading its
-  // answers meanwhile (each byte it takes or sends back is progress), then
-  // ends the connection. A request to end the run while bytes are
-  // unacknowledged stops the wait (PrinterStopped): the report may not be
-  // the printer's.
-  // A printer that resets the connection once it has every byte (some do
-  // at a job's end) has printed it; one that resets it with bytes not yet
-  // acknowledged may have.
+  // Ends the program's side, then waits for the printer's orderly close,
+  // reading its answers meanwhile (each byte it acknowledges or sends back
+  // is progress). A reset, a close before the report's end, no close within
+  // the timeout (PrinterFault) or a request to end the run (PrinterStopped)
+  // once every byte was sent leave it unknown whether the report printed:
+  // the fate note says so. With bytes never sent it did not.
   void end_report() override;
   // Ends the connection; bytes the printer has not acknowledged are
   // dropped (the connection is reset), so none prints after a failure.
   void close() override;
-  // Said when the printer reset the connection at the report's end with
-  // bytes of it unacknowledged: it may have printed the whole report.
+  // Said when every byte was sent and no orderly close came: the printer
+  // may have printed the whole report.
   std::string report_fate_note() const override;
 
  private:
   void connect_to_printer();
-  // Until every byte is acknowledged; throws PrinterFault when the
-  // connection fails first.
-  void wait_for_acknowledgements();
-  enum class Delivery { every_byte, not_every_byte, unknown };
-  // What reached the printer, by the kernel's counts (TCP_INFO): every byte
-  // acknowledged; some never sent; or sent and not acknowledged, or not to
-  // be read.
-  Delivery delivery() const;
-  // Bytes sent that the printer has not acknowledged yet, the end of the
-  // report included.
-  int unacknowledged_bytes() const;
+  // Until the printer closes its side after the program's end; throws
+  // PrinterFault when the connection fails first, or the printer closed
+  // its side before the report's end (`closed_first`).
+  void wait_for_orderly_close(bool closed_first);
+  // The kernel's counts and state of the connection (TCP_INFO); nullopt
+  // where it gives fewer than these use.
+  std::optional<tcp_info> connection_info() const;
+  // The bytes of the report the printer's kernel has acknowledged
+  // (TCP_INFO); nullopt where the kernel does not say.
+  std::optional<std::uint64_t> bytes_acknowledged() const;
+  // Whether every byte of the report has left for the printer: all sent,
+  // acknowledged or not, or where the kernel does not say. Bytes never sent
+  // cannot have printed; those sent may have reached it.
+  bool every_byte_sent() const;
+  // Whether the printer has closed its side (its FIN has come).
+  bool printer_closed_its_side() const;
   // Reads one answer of the printer's without waiting: true when there was
   // one; notes when the printer has closed its side.
   bool take_answer(bool& printer_closed);

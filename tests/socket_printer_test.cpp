@@ -14,6 +14,7 @@
 #include "printer/printer_errors.h"
 #include "printer/printer_port.h"
 #include "printer/staggered_connect.h"
+#include "tests/support/poll_wait.h"
 #include "tests/support/printer_listener.h"
 #include "tests/support/run_harness.h"
 
@@ -70,36 +71,62 @@ TEST_F(SocketPrinterTest, APrinterThatStopsReadingTimesOut) {
   PrinterListener listener(PrinterListener::Mode::stall);
   SocketPrinter printer = printer_at("127.0.0.1", listener.port());
   EXPECT_EQ(cause_of(printer, large_report), PrinterCause::not_ready);
+  EXPECT_EQ(printer.report_fate_note(), "") << "bytes never sent cannot have printed";
 }
 
-// A printer that has acknowledged every byte has the report, whether or not
-// it closes its side, and however slowly it takes the bytes.
-TEST_F(SocketPrinterTest, EveryByteAcknowledgedIsAReportTaken) {
-  for (const auto mode : {PrinterListener::Mode::keep_open, PrinterListener::Mode::trickle}) {
+// A printer that reads the report to its end and closes its side in order
+// has it, however slowly it takes the bytes: a slow printer is progress.
+TEST_F(SocketPrinterTest, AnOrderlyCloseAfterTheEndIsTheReportPrinted) {
+  for (const auto mode : {PrinterListener::Mode::take, PrinterListener::Mode::trickle}) {
     PrinterListener listener(mode);
     // The slow printer takes longer than the timeout to read it all, while
     // it acknowledges bytes all along.
     SocketPrinter printer = printer_at("127.0.0.1", listener.port(), std::chrono::seconds(2));
     const std::string report(16 * 1024, 'r');
     printer.write(report);
-    EXPECT_NO_THROW(printer.end_report()) << (mode == PrinterListener::Mode::trickle ? "trickle" : "keep open");
+    EXPECT_NO_THROW(printer.end_report()) << (mode == PrinterListener::Mode::trickle ? "trickle" : "take");
     ASSERT_TRUE(listener.await_jobs(1));
     EXPECT_EQ(listener.jobs()[0], report);
+    EXPECT_EQ(printer.report_fate_note(), "");
   }
 }
 
-// Some printers reset the connection at a job's end. Once the kernel has
-// every byte acknowledged, that is the report printed; a reset with bytes
-// of it never sent is a failure, with nothing to say that it may have
-// printed whole.
-TEST_F(SocketPrinterTest, APrinterThatResetsOnceItHasEveryByteHasTheReport) {
-  PrinterListener listener(PrinterListener::Mode::reset_at_end, 0, large_report.size());
-  SocketPrinter printer = printer_at("127.0.0.1", listener.port(), std::chrono::seconds(5));
-  printer.write(large_report);
-  EXPECT_NO_THROW(printer.end_report());
-  ASSERT_TRUE(listener.await_jobs(1));
-  EXPECT_EQ(listener.jobs()[0], large_report);
-  EXPECT_EQ(printer.report_fate_note(), "");
+// Every byte acknowledged by the printer's kernel, and no orderly close: a
+// printer that never reads, keeps its side open, resets at the end or
+// shuts its reading side may or may not have printed the report.
+// The run fails, and says so.
+TEST_F(SocketPrinterTest, WithoutAnOrderlyCloseTheReportMayHavePrinted) {
+  struct Case {
+    const char* name;
+    PrinterListener::Mode mode;
+    PrinterCause cause;
+  };
+  const std::string report = "report\r\n";  // fits any printer's buffer
+  for (const Case& case_ : {Case{"never reads", PrinterListener::Mode::stall, PrinterCause::not_ready},
+                            Case{"keeps its side open", PrinterListener::Mode::keep_open, PrinterCause::not_ready},
+                            Case{"resets at the end", PrinterListener::Mode::reset_at_end, PrinterCause::io_error},
+                            Case{"shuts reading", PrinterListener::Mode::shuts_reading, PrinterCause::io_error}}) {
+    PrinterListener listener(case_.mode, 0, report.size());
+    SocketPrinter printer = printer_at("127.0.0.1", listener.port());
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(cause_of(printer, report), case_.cause) << case_.name;
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2)) << case_.name;
+    EXPECT_EQ(printer.report_fate_note(),
+              "The printer may have printed the whole report: check it before printing the saved report")
+        << case_.name;
+  }
+}
+
+// A printer that closed its side before the report's end says nothing of
+// the report when it goes.
+TEST_F(SocketPrinterTest, AClosedBeforeTheEndIsNoEvidence) {
+  PrinterListener listener(PrinterListener::Mode::closes_first);
+  SocketPrinter printer = printer_at("127.0.0.1", listener.port());
+  printer.write("report\r\n");
+  ASSERT_TRUE(await_condition([&listener] { return listener.closed_first() == 1; }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));  // its FIN on the loopback
+  EXPECT_THROW(printer.end_report(), PrinterFault);
+  EXPECT_NE(printer.report_fate_note(), "");
 }
 
 TEST_F(SocketPrinterTest, APrinterThatResetsHalfWayHasNotPrintedIt) {
@@ -155,16 +182,20 @@ TEST_F(SocketPrinterTest, ARequestToEndKeepsAReportTheStalledPrinterDidNotTake) 
   end_requests.hold();
   end_requests.requested = true;
   EXPECT_THROW(printer.end_report(), PrinterStopped) << "the report is not the printer's";
+  EXPECT_EQ(printer.report_fate_note(), "");
 }
 
-TEST_F(SocketPrinterTest, ARequestToEndAfterThePrinterTookEveryByteIsNoStop) {
+// Acknowledged by the kernel, not closed by the printer: a request to end
+// the run stops the wait, and the report may have printed.
+TEST_F(SocketPrinterTest, ARequestToEndAfterThePrinterTookEveryByteLeavesItUnknown) {
   PrinterListener listener(PrinterListener::Mode::stall);
   SocketPrinter printer = printer_at("127.0.0.1", listener.port());
   printer.write("report\r\n");  // fits the stalled printer's buffer
   ASSERT_TRUE(listener.await_senders_acknowledged());
   end_requests.hold();
   end_requests.requested = true;
-  EXPECT_NO_THROW(printer.end_report());
+  EXPECT_THROW(printer.end_report(), PrinterStopped);
+  EXPECT_NE(printer.report_fate_note(), "");
 }
 
 }  // namespace

@@ -128,18 +128,34 @@ TEST_F(SocketProgram, ANameNoServerAnswersForIsATimeout) {
   expect_failure(result, "Device timeout");
 }
 
-// A printer that resets the connection once it has read the whole report,
-// as some do at a job's end: every byte was acknowledged, so it printed.
-TEST_F(SocketProgram, APrinterThatResetsAtTheReportsEndHasPrintedIt) {
-  const std::string report = device_file_print(one_report("n", 200));
-  listen(PrinterListener::Mode::reset_at_end, report.size());
-  if (IsSkipped()) return;
-  const ProcessResult result = run_program(to_network_printer, one_report("n", 200), work.string());
-  EXPECT_EQ(result.exit_status, 0) << result.output;
-  ASSERT_TRUE(printer->await_jobs(1));
-  EXPECT_EQ(without_times(printer->jobs()[0]), without_times(report));
-  EXPECT_EQ(printer->connections(), 1) << "printed once";
-  EXPECT_TRUE(saved_reports(work).empty());
+const std::string may_have_printed =
+    "The printer may have printed the whole report: check it before printing the saved report";
+
+// Without the printer's orderly close, the kernel's acknowledgements are
+// no evidence: a printer that reads the whole report and keeps its side
+// open, or resets once it has read it: the report saved, with the note
+// that it may have printed, within the timeout (2 s) and a second after
+// the opening notes (1 s).
+TEST_F(SocketProgram, WithoutAnOrderlyCloseTheReportIsSavedWithANote) {
+  struct Case {
+    PrinterListener::Mode mode;
+    const char* message;
+  };
+  const std::string report = device_file_print(one_report("n"));
+  for (const Case& case_ : {Case{PrinterListener::Mode::keep_open, "Device timeout"},
+                            Case{PrinterListener::Mode::reset_at_end, "Device I/O error"}}) {
+    listen(case_.mode, report.size());
+    if (IsSkipped()) return;
+    const auto started = std::chrono::steady_clock::now();
+    ProcessResult result = run_program(to_network_printer, one_report("n"), work.string());
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1 + 2 + 1)) << case_.message;
+    ASSERT_TRUE(result.output.ends_with("\r\n" + may_have_printed + "\r\n")) << result.output;
+    result.output.resize(result.output.size() - may_have_printed.size() - 2);
+    expect_failure(result, case_.message);
+    EXPECT_EQ(printer->connections(), 1) << "sent once";
+    for (const auto& saved : saved_reports(work)) std::filesystem::remove(saved);
+    printer.reset();
+  }
 }
 
 // The printer's name has two addresses, the first a host that is down: the

@@ -103,7 +103,15 @@ void PrinterListener::serve() {
       stalled_.push_back(connection);  // never read, closed at the end
       continue;
     }
-    std::string job = read_job(connection);
+    if (mode_ == Mode::closes_first) {
+      shutdown(connection, SHUT_WR);
+      ++closed_first_;
+    }
+    if (mode_ == Mode::shuts_reading) {
+      shutdown(connection, SHUT_RD);
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    std::string job = mode_ == Mode::shuts_reading ? std::string() : read_job(connection);
     if (mode_ == Mode::reset_at_end) {
       const linger reset{1, 0};
       setsockopt(connection, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);

@@ -15,12 +15,14 @@ namespace qrv::testing {
 class PrinterListener {
  public:
   enum class Mode {
-    take,          // reads the job to its end, then closes
-    stall,         // never reads, closed at the end of the test
-    keep_open,     // reads the job to its end, and keeps the connection open
-    trickle,       // reads 100 bytes every 20 ms, then closes
-    late,          // reads nothing for 2 s, then the job to its end
-    reset_at_end,  // reads `job_length` bytes, then resets the connection
+    take,           // reads the job to its end, then closes
+    stall,          // never reads, closed at the end of the test
+    keep_open,      // reads the job to its end, and keeps the connection open
+    trickle,        // reads 100 bytes every 20 ms, then closes
+    late,           // reads nothing for 2 s, then the job to its end
+    reset_at_end,   // reads `job_length` bytes, then resets the connection
+    shuts_reading,  // shuts its reading side at once, and closes 200 ms later
+    closes_first,   // closes its side at once, then reads the job to its end and closes
   };
   // On `port` (a free one when 0) at `host`, a loopback address.
   explicit PrinterListener(Mode mode = Mode::take, int port = 0, std::size_t job_length = 0,
@@ -34,8 +36,10 @@ class PrinterListener {
   std::vector<std::string> jobs() const;
   // Waits until `count` jobs have been read; false after 20 s.
   bool await_jobs(std::size_t count) const;
-  // Connections accepted so far.
+  // Connections accepted so far, and those the printer closed its side of
+  // at once (closes_first).
   int connections() const { return connections_; }
+  int closed_first() const { return closed_first_; }
   // Waits until the connections left unread hold at least `count` bytes;
   // false after 20 s.
   bool await_held_bytes(std::size_t count) const;
@@ -60,6 +64,7 @@ class PrinterListener {
   int port_ = 0;
   std::atomic<bool> stopping_{false};
   std::atomic<int> connections_{0};
+  std::atomic<int> closed_first_{0};
   mutable std::mutex mutex_;
   std::vector<std::string> jobs_;
   std::vector<int> stalled_;

@@ -41,7 +41,7 @@ struct TerminalRun {
 };
 
 struct PtySetup {
-  std::string keys;           // typed ahead
+  std::string keys;  // typed ahead
   // Typed once `pace_after` shows on the terminal, each after its pause.
   std::string pace_after;
   std::vector<std::pair<std::chrono::milliseconds, std::string>> paced;
@@ -392,15 +392,17 @@ TEST_P(EntryKeys, EditTheLineAsTheirLabelsSay) {
   const bool backspace_is_left = entry.key("kbs") == entry.key("kcub1");
   struct Step {
     std::string sent;
-    Key key;
+    Key key;  // a character: `sent` is typed text
   };
   const Key backspace{backspace_is_left ? KeyKind::left : KeyKind::backspace};
-  const std::vector<Step> script{
-      {"ABCDEF", {}},           {listed("khome", "kfnd"), {KeyKind::home}},  {"x", {}},
-      {listed("kend", "kslt"), {KeyKind::end}}, {listed("kbs"), backspace},  {listed("kcub1"), {KeyKind::left}},
-      {listed("kcub1"), {KeyKind::left}},        {listed("kich1"), {KeyKind::insert}}, {"yy", {}},
-      {listed("kdch1"), {KeyKind::del}},        {listed("kcuu1"), {KeyKind::inert}},  {listed("kcud1"), {KeyKind::inert}},
-      {listed("kf1"), {KeyKind::inert}},        {listed("kcuf1"), {KeyKind::right}},  {"z", {}}};
+  const std::vector<Step> script{{"ABCDEF", {KeyKind::character}},    {listed("khome", "kfnd"), {KeyKind::home}},
+                                 {"x", {KeyKind::character}},         {listed("kend", "kslt"), {KeyKind::end}},
+                                 {listed("kbs"), backspace},          {listed("kcub1"), {KeyKind::left}},
+                                 {listed("kcub1"), {KeyKind::left}},  {listed("kich1"), {KeyKind::insert}},
+                                 {"yy", {KeyKind::character}},        {listed("kdch1"), {KeyKind::del}},
+                                 {listed("kcuu1"), {KeyKind::inert}}, {listed("kcud1"), {KeyKind::inert}},
+                                 {listed("kf1"), {KeyKind::inert}},   {listed("kcuf1"), {KeyKind::right}},
+                                 {"z", {KeyKind::character}}};
   PtySetup setup;
   setup.term = GetParam();
   setup.keys = "1\r";
@@ -411,8 +413,7 @@ TEST_P(EntryKeys, EditTheLineAsTheirLabelsSay) {
     setup.keys += step.sent;
     if (step.key.kind == KeyKind::character)
       for (const char c : step.sent) expected.apply(Key{KeyKind::character, c});
-    else if (expected.apply(step.key) == EditOutcome::refused)
-      ++beeps;
+    else if (expected.apply(step.key) == EditOutcome::refused) ++beeps;
   }
   for (std::size_t field = 1; field <= report_field_count; ++field) setup.keys += "\r";
   setup.keys += "n\r";

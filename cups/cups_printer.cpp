@@ -1,5 +1,7 @@
 #include "cups/cups_printer.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <thread>
 
@@ -62,6 +64,23 @@ bool server_busy(ipp_status_t status) {
          status == IPP_STATUS_ERROR_INTERNAL;
 }
 
+// A text attribute's value, empty where it is absent.
+std::string string_of(ipp_t* response, const char* name, ipp_tag_t tag) {
+  ipp_attribute_t* attribute = cups().ippFindAttribute(response, name, tag);
+  const char* value = attribute == nullptr ? nullptr : cups().ippGetString(attribute, 0, nullptr);
+  return value == nullptr ? std::string() : value;
+}
+
+// A name for each report's job that no other job has: the server's job
+// numbers start again when it loses its jobs (killed before it wrote them
+// down), and its events name a job by its number and its name alone.
+std::string unique_job_name() {
+  static int reports = 0;
+  char host[256] = {};
+  gethostname(host, sizeof host - 1);
+  return "Damage report " + std::string(host) + "-" + std::to_string(getpid()) + "-" + std::to_string(++reports);
+}
+
 // A request about the server's subscriptions, by the user libcups names.
 ipp_t* subscription_request(ipp_op_t operation) {
   ipp_t* request = cups().ippNewRequest(operation);
@@ -91,6 +110,10 @@ struct CupsPrinter::Job {
   CupsConnection server;
   Destination dest;
   int id = 0;
+  // What only this job has: the name the program gave it and the server's
+  // job-uuid for it (empty where the server gives none).
+  std::string name = unique_job_name();
+  std::string uuid;
   bool raw = true;
   bool sent = false;           // any byte of the document
   std::string held_line_ends;  // for a queue with a driver
@@ -136,12 +159,14 @@ void CupsPrinter::start_job() {
     options.count = server.run([&] { return add_page_options(http, dest, options.count, &options.options); });
   for (;;) {
     job_->id = server.run(
-        [&] { return cups().cupsCreateJob(http, dest->name, "Damage report", options.count, options.options); });
+        [&] { return cups().cupsCreateJob(http, dest->name, job_->name.c_str(), options.count, options.options); });
     if (job_->id != 0 || !server_busy(cups().cupsLastError())) break;
     busy.check();
     pause_before_asking_again(poll_interval);
   }
   if (job_->id == 0) fail(cause_of_ipp_status(cups().cupsLastError()));
+  const Response created = server.run([&] { return Response(cups().cupsDoRequest(http, job_request(), "/")); });
+  job_->uuid = string_of(created.get(), "job-uuid", IPP_TAG_URI);
   const char* format = job_->raw ? CUPS_FORMAT_RAW : CUPS_FORMAT_TEXT;
   if (server.run([&] { return cups().cupsStartDocument(http, dest->name, job_->id, "damage-report", format, 1); }) !=
       HTTP_STATUS_CONTINUE)
@@ -235,6 +260,9 @@ std::optional<CupsPrinter::JobView> CupsPrinter::look_at_job(const PrinterCondit
   // A server that dies while it answers, or is too busy to, has no news.
   if (!job || server_busy(cups().cupsLastError())) return std::nullopt;
   if (cups().cupsLastError() > IPP_STATUS_OK_CONFLICTING) fail(PrinterCause::io_error);
+  // The number given again to another job: the server lost this one.
+  if (!job_->uuid.empty() && string_of(job.get(), "job-uuid", IPP_TAG_URI) != job_->uuid)
+    return judge_missing_job(server);
   view.job.state = job_state_of(cups().ippGetInteger(cups().ippFindAttribute(job.get(), "job-state", IPP_TAG_ENUM), 0));
   if (ipp_attribute_t* sheets = cups().ippFindAttribute(job.get(), "job-media-sheets-completed", IPP_TAG_INTEGER))
     view.job.sheets_completed = cups().ippGetInteger(sheets, 0);
@@ -301,18 +329,26 @@ std::optional<JobState> CupsPrinter::ending_in_notifications(CupsConnection& ser
   cups().ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "notify-sequence-numbers", 1);
   const Response response = server.run([&] { return Response(cups().cupsDoRequest(server.http(), request, "/")); });
   if (!response || cups().cupsLastError() > IPP_STATUS_OK_CONFLICTING) return std::nullopt;
-  // One event a job that ended: its id and its state, in the same order.
+  // One event a job that ended: its id, its name and its state, in the
+  // same order. The job is known by its number and its name together.
   std::vector<int> jobs;
   std::vector<int> states;
-  const auto gather = [&](const char* name, ipp_tag_t tag, std::vector<int>& values) {
+  std::vector<std::string> names;
+  const auto gather = [&](const char* name, ipp_tag_t tag, auto& values, auto value_of) {
     for (ipp_attribute_t* found = cups().ippFindAttribute(response.get(), name, tag); found != nullptr;
          found = cups().ippFindNextAttribute(response.get(), name, tag))
-      values.push_back(cups().ippGetInteger(found, 0));
+      values.push_back(value_of(found));
   };
-  gather("notify-job-id", IPP_TAG_INTEGER, jobs);
-  gather("job-state", IPP_TAG_ENUM, states);
-  for (std::size_t event = 0; event < jobs.size() && event < states.size(); ++event)
-    if (jobs[event] == job_->id) return job_state_of(states[event]);
+  const auto integer = [](ipp_attribute_t* found) { return cups().ippGetInteger(found, 0); };
+  const auto text = [](ipp_attribute_t* found) {
+    const char* value = cups().ippGetString(found, 0, nullptr);
+    return std::string(value == nullptr ? "" : value);
+  };
+  gather("notify-job-id", IPP_TAG_INTEGER, jobs, integer);
+  gather("job-state", IPP_TAG_ENUM, states, integer);
+  gather("job-name", IPP_TAG_NAME, names, text);
+  for (std::size_t event = 0; event < jobs.size() && event < states.size() && event < names.size(); ++event)
+    if (jobs[event] == job_->id && names[event] == job_->name) return job_state_of(states[event]);
   return std::nullopt;
 }
 

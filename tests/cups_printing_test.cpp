@@ -15,6 +15,7 @@
 
 #include "tests/support/cups_server.h"
 #include "tests/support/own_network.h"
+#include "tests/support/poll_wait.h"
 #include "tests/support/printer_listener.h"
 #include "tests/support/program_fixture.h"
 #include "tests/support/scratch.h"
@@ -421,6 +422,41 @@ INSTANTIATE_TEST_SUITE_P(
                     "Device unavailable", ""}),
     [](const auto& test_case) { return std::string(test_case.param.name); });
 // clang-format on
+
+// Killed before it wrote the dock's job down and started again, the server
+// gives its number to the next job it takes, another client's, which
+// prints at once. That is not the dock's job: with history kept or not,
+// the dock's report is saved with the note that it may have printed.
+class JobNumberGivenAgain : public CupsPrinting, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(JobNumberGivenAgain, IsNotTheDocksJob) {
+  restart_server({.server = GetParam(), .files = ""});
+  const HeldPort refusing;
+  server->add_raw_queue("dock", refusing.port());
+  RunningProgram running(printing_to_dock(), one_report("n"), work.string());
+  ASSERT_TRUE(server->await_printing()) << "the job whole with the server";
+  // The job's process held still meanwhile, so that its next look finds
+  // the other job under the number.
+  const std::string job_process = command_output("pgrep -P " + std::to_string(running.pid()));
+  ASSERT_FALSE(job_process.empty());
+  const pid_t held = std::stoi(job_process);
+  ASSERT_EQ(kill(held, SIGSTOP), 0);
+  server->crash();
+  server->start();
+  PrinterListener taking;
+  server->add_raw_queue("other", taking.port());
+  EXPECT_NE(server->run("echo other | lp -d other -o raw").find("request id is other-1 "), std::string::npos);
+  ASSERT_TRUE(taking.await_jobs(1));
+  ASSERT_TRUE(await_condition([this] { return server->queued_jobs().empty(); })) << "the other job completed";
+  ASSERT_EQ(kill(held, SIGCONT), 0);
+  ProcessResult result = running.finish(std::chrono::seconds(60));
+  ASSERT_TRUE(result.output.ends_with(job_gone_without_a_word + "\r\n")) << result.output;
+  result.output.resize(result.output.size() - job_gone_without_a_word.size() - 2);
+  expect_saved_failure(result, "Device I/O error");
+}
+
+INSTANTIATE_TEST_SUITE_P(History, JobNumberGivenAgain, ::testing::Values("", "PreserveJobHistory Off\n"),
+                         [](const auto& test_case) { return std::string(*test_case.param ? "none" : "kept"); });
 
 // libcups and what it loads are never the dock's: each report's job is a
 // child's, which maps them while the job is in flight and is gone when the

@@ -58,10 +58,18 @@ std::vector<std::string> strings_of(ipp_t* response, const char* name) {
 }
 
 // What a server answers that is there but busy: at its limit of clients
-// (the connection closed at once), or of jobs.
+// (the connection closed at once), or too busy for the request now.
 bool server_busy(ipp_status_t status) {
   return status == IPP_STATUS_ERROR_BUSY || status == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE ||
          status == IPP_STATUS_ERROR_INTERNAL;
+}
+
+// What Create-Job is answered when the server holds as many active jobs as
+// it takes (MaxJobs, MaxJobsPerPrinter, MaxJobsPerUser: "Too many active
+// jobs", in the client's language), a queue that does not accept jobs
+// being answered otherwise: a job ends, and there is room.
+bool server_busy_for_a_job(ipp_status_t status) {
+  return server_busy(status) || status == IPP_STATUS_ERROR_NOT_POSSIBLE;
 }
 
 // A text attribute's value, empty where it is absent.
@@ -142,8 +150,8 @@ void CupsPrinter::start_job() {
   // would ask on the terminal. Without one the request is refused at once.
   cups().cupsSetPasswordCB2(
       [](const char*, http_t*, const char*, const char*, void*) -> const char* { return nullptr; }, nullptr);
-  // A server at its limit of clients, or too busy for another job now, is
-  // a printer not ready yet: asked again until the timeout.
+  // A server at its limit of clients or of jobs, or too busy for another
+  // job now, is a printer not ready yet: asked again until the timeout.
   PrinterWait busy(timeout_, clock_, end_requests_);
   while (!find_destination()) {
     busy.check();
@@ -160,7 +168,7 @@ void CupsPrinter::start_job() {
   for (;;) {
     job_->id = server.run(
         [&] { return cups().cupsCreateJob(http, dest->name, job_->name.c_str(), options.count, options.options); });
-    if (job_->id != 0 || !server_busy(cups().cupsLastError())) break;
+    if (job_->id != 0 || !server_busy_for_a_job(cups().cupsLastError())) break;
     busy.check();
     pause_before_asking_again(poll_interval);
   }

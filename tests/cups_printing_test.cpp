@@ -338,6 +338,23 @@ void expect_every_dock_prints_once(int docks, const std::string& address, const 
   EXPECT_TRUE(saved_reports(work).empty());
 }
 
+// A server holding as many active jobs as it takes (MaxJobs) refuses
+// another: the dock waits, within its timeout, until the other client's job
+// has printed, then prints its own.
+TEST_F(CupsPrinting, AServerAtItsLimitOfJobsIsWaitedFor) {
+  restart_server({.server = "MaxJobs 1\n", .files = ""});
+  PrinterListener printer_at(PrinterListener::Mode::late);  // each job waits 2 s for the printer
+  server->add_raw_queue("dock", printer_at.port());
+  EXPECT_NE(server->run("echo other | lp -d dock -o raw").find("request id is dock-1 "), std::string::npos);
+  EXPECT_NE(server->run("echo more | lp -d dock -o raw").find("Too many active jobs"), std::string::npos)
+      << "the server at its limit";
+  const ProcessResult result = print_with(to_queue_dock, one_report("n"));
+  EXPECT_EQ(result.exit_status, 0) << result.output;
+  ASSERT_TRUE(printer_at.await_jobs(2));
+  EXPECT_EQ(printer_at.jobs()[0], "other\n");
+  EXPECT_EQ(without_times(printer_at.jobs()[1]), without_times(device_file_print(one_report("n"))));
+}
+
 // Two hundred docks printing at once through one server with its default
 // limits (a hundred clients): every report prints, once.
 TEST_F(CupsPrinting, TwoHundredDocksAtOnceAllPrint) {

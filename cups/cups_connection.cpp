@@ -44,11 +44,19 @@ void CupsConnection::close() {
   http_ = nullptr;
 }
 
+std::chrono::milliseconds CupsConnection::wait_left(MonotonicClock::time_point began) const {
+  const auto now = clock_.now();
+  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(limit_ - (now - began));
+  if (deadline_) left = std::min(left, std::chrono::duration_cast<std::chrono::milliseconds>(*deadline_ - now));
+  return std::max(left, std::chrono::milliseconds(0));
+}
+
 bool CupsConnection::open() {
   const auto started = clock_.now();
   for (;;) {
     const auto attempt_started = clock_.now();
-    const auto attempt_ms = static_cast<int>(attempt.count());
+    const auto attempt_ms =
+        static_cast<int>(std::max(std::min(attempt, wait_left(started)), std::chrono::milliseconds(1)).count());
     http_ = cups().httpConnect2(cups().cupsServer(), cups().ippPort(), nullptr, AF_UNSPEC, cups().cupsEncryption(), 1,
                                 attempt_ms, nullptr);
     if (http_ != nullptr) {
@@ -61,7 +69,7 @@ bool CupsConnection::open() {
     // telling errno behind.)
     if (clock_.now() - attempt_started < attempt / 2 && !local_server_listening(cups().cupsServer())) return false;
     if (honours_end_requests_ && end_requests_.waiting()) throw PrinterStopped{};
-    if (clock_.now() - started >= limit_) throw PrinterFault{PrinterCause::not_ready};
+    if (wait_left(started).count() == 0) throw PrinterFault{PrinterCause::not_ready};
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
 }
@@ -69,7 +77,7 @@ bool CupsConnection::open() {
 int CupsConnection::keep_waiting(http_t*, void* connection) {
   auto& self = *static_cast<CupsConnection*>(connection);
   if (self.honours_end_requests_ && self.end_requests_.waiting()) self.cut_short_ = CutShort::end_requested;
-  else if (self.clock_.now() - self.exchange_started_ >= self.limit_) self.cut_short_ = CutShort::silent_too_long;
+  else if (self.wait_left(self.exchange_started_).count() == 0) self.cut_short_ = CutShort::silent_too_long;
   return self.cut_short_ ? 0 : 1;
 }
 

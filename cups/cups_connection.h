@@ -35,6 +35,9 @@ class CupsConnection {
   // none (refused, not there); PrinterFault "not ready" when it stays busy
   // or silent past the limit; PrinterStopped when the run is asked to end.
   bool open();
+  // Every wait also ends at `deadline`, as one past the limit does: a wait
+  // bounded as a whole.
+  void give_up_at(MonotonicClock::time_point deadline) { deadline_ = deadline; }
   ::_http_s* http() const { return http_; }
   void close();
 
@@ -56,12 +59,15 @@ class CupsConnection {
   static int keep_waiting(::_http_s* http, void* connection);
   void begin_exchange();
   void end_exchange();
+  // How long a wait begun now may last: the limit, or less by the deadline.
+  std::chrono::milliseconds wait_left(MonotonicClock::time_point began) const;
 
   std::chrono::seconds limit_;
   MonotonicClock& clock_;
   EndRequests& end_requests_;
   bool honours_end_requests_;
   ::_http_s* http_ = nullptr;
+  std::optional<MonotonicClock::time_point> deadline_;
   MonotonicClock::time_point exchange_started_{};
   std::optional<CutShort> cut_short_;
 };

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <optional>
 #include <thread>
 
 #include "cups/cups_printer.h"
@@ -25,10 +26,11 @@ constexpr char bytes_message = 'W';
 constexpr char end_report_message = 'F';
 constexpr char close_message = 'C';
 constexpr char end_requested_message = 'E';
-// From the child: the job it started ("queue-id"), the note after a
-// failure, and one answer a request: done, stopped, or a fault and its
-// cause.
+// From the child: the job it started ("queue-id"), the whole report the
+// server's, the note after a failure, and one answer a request: done,
+// stopped, or a fault and its cause.
 constexpr char job_message = 'J';
+constexpr char handed_over_message = 'D';
 constexpr char note_message = 'N';
 constexpr char working_message = 'H';  // still at it: the printer's waits go on
 constexpr char done_answer = 'K';
@@ -38,11 +40,15 @@ constexpr char fault_answer = 'X';
 // A packet holds a report's item and more.
 constexpr std::size_t largest_message = 64 * 1024;
 constexpr auto poll_step = std::chrono::milliseconds(100);
-// A child at work says so every second; one silent for longer than this
-// is lost.
+// A child at work says so every second; one silent for the printer's
+// timeout is as a printer that made no progress.
 constexpr auto working_interval = std::chrono::seconds(1);
-constexpr auto silence_allowed = std::chrono::seconds(10);
-constexpr auto close_allowed = std::chrono::seconds(8);  // the cancel's 5 s and more
+// How long the child has to stop once the run is asked to end (libcups
+// does not cut every wait short: a lookup of a destination goes on asking
+// a server that hangs), and to cancel its job (its own bound is 700 ms):
+// the run ends within a second of the signal.
+constexpr auto stop_allowed = std::chrono::milliseconds(500);
+constexpr auto close_allowed = std::chrono::milliseconds(900);
 
 bool send_message(int socket, char kind, std::string_view text = {}) {
   std::string message(1, kind);
@@ -115,9 +121,15 @@ class RequestsFromTheDock final : public EndRequests {
       continue;
     }
     try {
-      if (kind == bytes_message) printer.write(std::string_view(message).substr(1));
-      else if (kind == end_report_message) printer.end_report();
-      else printer.close();
+      if (kind == bytes_message) {
+        printer.write(std::string_view(message).substr(1));
+      } else if (kind == end_report_message) {
+        printer.hand_over();
+        send_message(socket, handed_over_message);
+        printer.end_report();
+      } else {
+        printer.close();
+      }
       if (job.empty() && !printer.job_name().empty()) send_message(socket, job_message, job = printer.job_name());
       if (kind == close_message) send_message(socket, note_message, printer.report_fate_note());
       send_message(socket, done_answer);
@@ -158,6 +170,7 @@ void leave_the_dock(int socket) {
 void CupsJobProcess::start_child() {
   note_.clear();
   job_.clear();
+  handed_over_ = false;
   int ends[2];
   if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0) throw PrinterFault{PrinterCause::io_error};
   const pid_t dock = getpid();
@@ -178,16 +191,26 @@ void CupsJobProcess::start_child() {
 }
 
 void CupsJobProcess::ask(char request, std::string_view bytes) {
-  if (!send_message(socket_, request, bytes)) child_lost();
-  bool end_passed_on = false;
+  if (!send_message(socket_, request, bytes)) child_lost(PrinterCause::io_error);
+  std::optional<MonotonicClock::time_point> end_passed_on;
   auto last_word = clock_.now();
   std::string message;
   for (;;) {
-    if (!end_passed_on && end_requests_.waiting()) end_passed_on = send_message(socket_, end_requested_message);
+    if (!end_passed_on && end_requests_.waiting() && send_message(socket_, end_requested_message))
+      end_passed_on = clock_.now();
+    if (end_passed_on && clock_.now() - *end_passed_on >= stop_allowed) {
+      // The whole report the server's, it prints: the child's wait for it
+      // is all that is cut short.
+      if (handed_over_) {
+        reap(std::chrono::milliseconds(0));
+        return;
+      }
+      child_stopped();
+    }
     const Received received = receive_message(socket_, message, static_cast<int>(poll_step.count()));
-    if (received == Received::closed) child_lost();
+    if (received == Received::closed) child_lost(PrinterCause::io_error);
     if (received == Received::nothing_yet) {
-      if (clock_.now() - last_word > timeout_ + silence_allowed) child_lost();
+      if (clock_.now() - last_word >= timeout_) child_lost(PrinterCause::not_ready);
       continue;
     }
     last_word = clock_.now();
@@ -195,19 +218,29 @@ void CupsJobProcess::ask(char request, std::string_view bytes) {
     switch (message[0]) {
       case working_message: break;
       case job_message: job_ = text; break;
+      case handed_over_message: handed_over_ = true; break;
       case note_message: note_ = text; break;
       case done_answer: return;
       case stopped_answer: throw PrinterStopped{};
       case fault_answer: throw PrinterFault{text.empty() ? PrinterCause::io_error : static_cast<PrinterCause>(text[0])};
-      default: child_lost();
+      default: child_lost(PrinterCause::io_error);
     }
   }
 }
 
-void CupsJobProcess::child_lost() {
+void CupsJobProcess::give_up_on_child() {
   reap(std::chrono::milliseconds(0));
   if (!job_.empty()) note_ = "Job " + job_ + " may still print: check the queue before printing the saved report";
-  throw PrinterFault{PrinterCause::io_error};
+}
+
+void CupsJobProcess::child_lost(PrinterCause cause) {
+  give_up_on_child();
+  throw PrinterFault{cause};
+}
+
+void CupsJobProcess::child_stopped() {
+  give_up_on_child();
+  throw PrinterStopped{};
 }
 
 void CupsJobProcess::reap(std::chrono::milliseconds limit) {
@@ -244,16 +277,21 @@ void CupsJobProcess::end_report() {
 void CupsJobProcess::close() {
   if (child_ < 0) return;
   // The cancel goes out whatever else is asked meanwhile (a request to end
-  // the run is why it goes out): the child bounds it.
+  // the run is why it goes out): the child bounds it, and a child that has
+  // not answered in time is given up, its job named.
+  bool answered = false;
   if (send_message(socket_, close_message)) {
     std::string message;
-    for (const auto deadline = clock_.now() + close_allowed; clock_.now() < deadline;) {
+    for (const auto deadline = clock_.now() + close_allowed; clock_.now() < deadline && !answered;) {
       const Received received = receive_message(socket_, message, static_cast<int>(poll_step.count()));
-      if (received == Received::closed || (received == Received::message && message[0] == done_answer)) break;
-      if (received == Received::message && message[0] == note_message) note_ = message.substr(1);
+      if (received == Received::closed) break;
+      if (received != Received::message) continue;
+      if (message[0] == note_message) note_ = message.substr(1);
+      answered = message[0] == done_answer;
     }
   }
-  reap(std::chrono::milliseconds(500));
+  if (answered) reap(std::chrono::milliseconds(100));
+  else give_up_on_child();
 }
 
 }  // namespace qrv

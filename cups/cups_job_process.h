@@ -19,6 +19,7 @@
 
 #include "devices/end_requests.h"
 #include "devices/monotonic_clock.h"
+#include "printer/printer_errors.h"
 #include "printer/printer_port.h"
 
 namespace qrv {
@@ -43,9 +44,15 @@ class CupsJobProcess final : public PrinterPort {
   // Sends the child one request and waits for its answer, passing a
   // request to end the run on to it; throws as the child's printer threw.
   void ask(char request, std::string_view bytes = {});
-  // The child gone before it answered: an I/O error, and a note on the job
-  // it had started, which may still print.
-  [[noreturn]] void child_lost();
+  // The child given up: killed, and a note on the job it had started,
+  // which may still print.
+  void give_up_on_child();
+  // The child gone before it answered (an I/O error), or silent for the
+  // timeout (not ready): given up, the fault thrown.
+  [[noreturn]] void child_lost(PrinterCause cause);
+  // The child not stopped in time once the run is asked to end: given up,
+  // and the printer stopped.
+  [[noreturn]] void child_stopped();
   // Waits for the child to end, and kills it past `limit`.
   void reap(std::chrono::milliseconds limit);
 
@@ -54,9 +61,10 @@ class CupsJobProcess final : public PrinterPort {
   MonotonicClock& clock_;
   EndRequests& end_requests_;
   pid_t child_ = -1;
-  int socket_ = -1;   // to the child, one message a request or answer
-  std::string job_;   // "queue-id" of the job the child started
-  std::string note_;  // the child's note after a failure
+  int socket_ = -1;           // to the child, one message a request or answer
+  std::string job_;           // "queue-id" of the job the child started
+  bool handed_over_ = false;  // the whole report is the server's
+  std::string note_;          // the child's note after a failure
 };
 
 }  // namespace qrv

@@ -26,8 +26,11 @@ constexpr std::chrono::milliseconds quick_looks[] = {std::chrono::milliseconds(2
                                                      std::chrono::milliseconds(60)};
 constexpr auto poll_interval = std::chrono::milliseconds(1000);
 constexpr auto printer_look_interval = std::chrono::milliseconds(3000);
-// The longest a cancel may take after a failure.
-constexpr auto cancel_limit = std::chrono::seconds(5);
+// The longest a cancel, or the end of a subscription, may take as a whole:
+// after a signal the run ends within a second, and after a failure the
+// clerk waits no longer than the timeout and this. A server that does not
+// answer a cancel in time leaves the job named in a note.
+constexpr auto cancel_limit = std::chrono::milliseconds(700);
 // How long the server keeps the subscription to its jobs' endings if the
 // program cannot cancel it (killed, say).
 constexpr auto subscription_lease = std::chrono::seconds(3600);
@@ -128,7 +131,8 @@ struct CupsPrinter::Job {
   // The subscription to the server's job endings (0: none to be had),
   // which outlives a job the server forgets as it ends.
   int subscription = 0;
-  bool gone = false;  // the server no longer has the job: nothing to cancel
+  bool gone = false;         // the server no longer has the job: nothing to cancel
+  bool handed_over = false;  // the document finished: the whole report is the server's
 };
 
 CupsPrinter::CupsPrinter(std::string destination, std::chrono::seconds timeout, MonotonicClock& clock,
@@ -216,12 +220,18 @@ std::string CupsPrinter::text_for_driver(std::string_view bytes) {
   return text;
 }
 
-void CupsPrinter::end_report() {
-  if (!job_) return;
+void CupsPrinter::hand_over() {
+  if (!job_ || job_->handed_over) return;
   CupsConnection& server = job_->server;
   const ipp_status_t status = server.run([&] { return cups().cupsFinishDocument(server.http(), job_->dest->name); });
   if (status > IPP_STATUS_OK_CONFLICTING) fail(cause_of_ipp_status(status));
   server.close();  // the job is the server's now: no connection is held while it prints
+  job_->handed_over = true;
+}
+
+void CupsPrinter::end_report() {
+  if (!job_) return;
+  hand_over();
   try {
     wait_until_printed();
     unsubscribe();
@@ -249,7 +259,7 @@ void CupsPrinter::wait_until_printed() {
         look >= std::size(quick_looks) && (!printer_asked || clock_.now() - *printer_asked >= printer_look_interval);
     if (ask_printer) printer_asked = clock_.now();
     const PrinterCondition* printer_known = ask_printer ? nullptr : seen ? &seen->printer : &not_asked_yet;
-    if (const std::optional<JobView> view = look_at_job(printer_known)) {
+    if (const std::optional<JobView> view = look_at_job(printer_known, wait.deadline())) {
       if (view->job.state == JobState::completed) return;
       if (const auto cause = cause_of_job(view->job, view->printer)) fail(*cause);
       if (view != seen) wait.progressed();
@@ -259,8 +269,10 @@ void CupsPrinter::wait_until_printed() {
   }
 }
 
-std::optional<CupsPrinter::JobView> CupsPrinter::look_at_job(const PrinterCondition* printer_known) {
+std::optional<CupsPrinter::JobView> CupsPrinter::look_at_job(const PrinterCondition* printer_known,
+                                                             MonotonicClock::time_point deadline) {
   CupsConnection server(timeout_, clock_, end_requests_);
+  server.give_up_at(deadline);
   if (!server.open()) return std::nullopt;  // the server away, restarting perhaps: no news
   JobView view;
   const Response job = server.run([&] { return Response(cups().cupsDoRequest(server.http(), job_request(), "/")); });
@@ -322,7 +334,8 @@ void CupsPrinter::unsubscribe(CupsConnection& server) const {
 }
 
 void CupsPrinter::unsubscribe() {
-  CupsConnection server(std::min(timeout_, cancel_limit), clock_, end_requests_);
+  CupsConnection server(timeout_, clock_, end_requests_);
+  server.give_up_at(clock_.now() + cancel_limit);
   try {
     if (server.open()) unsubscribe(server);
   } catch (const PrinterFault&) {
@@ -415,8 +428,8 @@ void CupsPrinter::close() {
     job_.reset();  // nothing on the server to cancel or end
     return;
   }
-  CupsConnection server(std::min(timeout_, cancel_limit), clock_, end_requests_,
-                        CupsConnection::EndRequestsAre::ignored);
+  CupsConnection server(timeout_, clock_, end_requests_, CupsConnection::EndRequestsAre::ignored);
+  server.give_up_at(clock_.now() + cancel_limit);
   bool cancelled = false;
   try {
     if (server.open()) {

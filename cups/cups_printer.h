@@ -31,6 +31,11 @@ class CupsPrinter final : public PrinterPort {
   CupsPrinter& operator=(const CupsPrinter&) = delete;
 
   void write(std::string_view bytes) override;
+  // The report's document finished: the whole report is the server's,
+  // and prints whatever the program does next.
+  void hand_over();
+  // Hands the report over if it is not yet, then waits until it has
+  // printed; a request to end the run leaves it to print.
   void end_report() override;
   // Cancels the job of a report cut short; one the server could not be
   // reached to cancel is noted.
@@ -62,8 +67,8 @@ class CupsPrinter final : public PrinterPort {
   void wait_until_printed();
   // The job as the server sees it now, and its printer too unless
   // `printer_known` says how it was; nothing when the server cannot be
-  // reached.
-  std::optional<JobView> look_at_job(const PrinterCondition* printer_known);
+  // reached. A server silent until `deadline` is a timeout.
+  std::optional<JobView> look_at_job(const PrinterCondition* printer_known, MonotonicClock::time_point deadline);
   // The requests for the job's and its printer's attributes.
   ::_ipp_s* job_request() const;
   ::_ipp_s* printer_request() const;

@@ -19,6 +19,8 @@ class PrinterWait {
   // Before each wait: throws PrinterStopped when the run is asked to end,
   // PrinterFault "not ready" once the timeout has passed without progress.
   void check() const;
+  // When the timeout runs out unless there is progress first.
+  MonotonicClock::time_point deadline() const { return last_progress_ + timeout_; }
 
  private:
   std::chrono::seconds timeout_;

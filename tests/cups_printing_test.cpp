@@ -296,11 +296,31 @@ TEST_F(CupsPrinting, AServerThatHangsIsATimeoutAndItsJobIsNamed) {
   const ProcessResult result = running.finish(std::chrono::seconds(60));
   const auto waited = std::chrono::steady_clock::now() - frozen;
   server->thaw();
-  EXPECT_LT(waited, std::chrono::seconds(1 + 4 + 5 + 3)) << "the next look, the timeout, the cancel that cannot go out";
+  EXPECT_LT(waited, std::chrono::milliseconds(1000 + 4000 + 700 + 500))
+      << "the next look, the timeout, the cancel that cannot go out";
   EXPECT_EQ(result.exit_status, 1);
   EXPECT_TRUE(ends_in_a_timeout_naming_the_job(result.output, "dock-1")) << result.output;
   EXPECT_EQ(saved_reports(work).size(), 1u);
   EXPECT_NE(server->queued_jobs().find("dock-1"), std::string::npos) << "the note is true";
+}
+
+// The job's own process hangs (stopped) while its job waits: silent for the
+// timeout, it is as a printer that made no progress, and given up; the
+// job it started is named, since it may still print.
+TEST_F(CupsPrinting, AJobProcessThatHangsIsATimeoutAndItsJobIsNamed) {
+  PrinterListener printer_at(PrinterListener::Mode::stall);
+  server->add_raw_queue("dock", printer_at.port());
+  RunningProgram running(printing_to_dock(to_queue_dock_quickly), one_report("n"), work.string());
+  ASSERT_TRUE(server->await_printing()) << "the queue prints the job";
+  const std::string job_process = command_output("pgrep -P " + std::to_string(running.pid()));
+  ASSERT_FALSE(job_process.empty());
+  ASSERT_EQ(kill(std::stoi(job_process), SIGSTOP), 0);
+  const auto stopped = std::chrono::steady_clock::now();
+  const ProcessResult result = running.finish(std::chrono::seconds(60));
+  EXPECT_LT(std::chrono::steady_clock::now() - stopped, std::chrono::milliseconds(4000 + 1000)) << "the timeout";
+  EXPECT_EQ(result.exit_status, 1);
+  EXPECT_TRUE(ends_in_a_timeout_naming_the_job(result.output, "dock-1")) << result.output;
+  EXPECT_EQ(saved_reports(work).size(), 1u);
 }
 
 // A signal while the job waits on a server that hangs: the run ends by it
@@ -319,6 +339,31 @@ TEST_F(CupsPrinting, ASignalWhileTheServerHangsActsAtOnce) {
   EXPECT_EQ(result.signal, SIGTERM);
   EXPECT_TRUE(saved_reports(work).empty()) << "the server has the whole report";
 }
+
+// A signal while the report waits for a server that hangs before it has
+// the report: the run ends by it within a second, the report saved and the
+// clerk told where.
+class SignalBeforeTheServerHasTheReport : public CupsPrinting, public ::testing::WithParamInterface<int> {};
+
+TEST_P(SignalBeforeTheServerHasTheReport, SavesItAndSaysSoWithinASecond) {
+  PrinterListener printer_at;
+  server->add_raw_queue("dock", printer_at.port());
+  server->freeze();
+  RunningProgram running(printing_to_dock(), one_report("n"), work.string());
+  ASSERT_TRUE(server->await_a_waiting_client()) << "the program waits on the server";
+  ASSERT_EQ(kill(running.pid(), GetParam()), 0);
+  const auto signalled = std::chrono::steady_clock::now();
+  const ProcessResult result = running.finish(std::chrono::seconds(60));
+  EXPECT_LT(std::chrono::steady_clock::now() - signalled, std::chrono::milliseconds(1500));
+  server->thaw();
+  EXPECT_EQ(result.signal, GetParam());
+  const auto saved = saved_reports(work);
+  ASSERT_EQ(saved.size(), 1u) << result.output;
+  EXPECT_NE(result.output.find("Report saved to " + saved[0].string() + "\r\n"), std::string::npos) << result.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, SignalBeforeTheServerHasTheReport, ::testing::Values(SIGTERM, SIGHUP),
+                         [](const auto& test_case) { return test_case.param == SIGTERM ? "term" : "hangup"; });
 
 // `docks` docks printing at once through one server at `address`: every
 // report prints, once.

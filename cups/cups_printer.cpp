@@ -255,14 +255,17 @@ void CupsPrinter::wait_until_printed() {
   const PrinterCondition not_asked_yet;
   for (std::size_t look = 0;; ++look) {
     pause_before_asking_again(look < std::size(quick_looks) ? quick_looks[look] : poll_interval);
+    // Often enough that a queue moving is seen within the timeout.
+    const auto printer_interval =
+        std::min<std::chrono::milliseconds>(printer_look_interval, std::chrono::milliseconds(timeout_) / 2);
     const bool ask_printer =
-        look >= std::size(quick_looks) && (!printer_asked || clock_.now() - *printer_asked >= printer_look_interval);
+        look >= std::size(quick_looks) && (!printer_asked || clock_.now() - *printer_asked >= printer_interval);
     if (ask_printer) printer_asked = clock_.now();
     const PrinterCondition* printer_known = ask_printer ? nullptr : seen ? &seen->printer : &not_asked_yet;
     if (const std::optional<JobView> view = look_at_job(printer_known, wait.deadline())) {
       if (view->job.state == JobState::completed) return;
       if (const auto cause = cause_of_job(view->job, view->printer)) fail(*cause);
-      if (view != seen) wait.progressed();
+      if (!seen || went_on(seen->job, seen->printer, view->job, view->printer)) wait.progressed();
       seen = view;
     }
     wait.check();
@@ -307,6 +310,8 @@ std::optional<CupsPrinter::JobView> CupsPrinter::look_at_job(const PrinterCondit
   view.printer.stopped = cups().ippGetInteger(cups().ippFindAttribute(printer.get(), "printer-state", IPP_TAG_ENUM),
                                               0) == IPP_PSTATE_STOPPED;
   view.printer.reasons = strings_of(printer.get(), "printer-state-reasons");
+  if (ipp_attribute_t* queued = cups().ippFindAttribute(printer.get(), "queued-job-count", IPP_TAG_INTEGER))
+    view.printer.queued_jobs = cups().ippGetInteger(queued, 0);
   return view;
 }
 

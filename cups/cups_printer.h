@@ -52,7 +52,6 @@ class CupsPrinter final : public PrinterPort {
   struct JobView {
     JobProgress job;
     PrinterCondition printer;
-    bool operator==(const JobView&) const = default;
   };
   void start_job();
   // A connection to the server, and the destination on it; false when the

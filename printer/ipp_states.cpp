@@ -93,3 +93,17 @@ std::optional<PrinterCause> cause_of_job(const JobProgress& job, const PrinterCo
 }
 
 }  // namespace qrv
+
+namespace qrv {
+
+bool went_on(const JobProgress& job_before, const PrinterCondition& printer_before, const JobProgress& job,
+             const PrinterCondition& printer) {
+  if (job != job_before || printer.stopped != printer_before.stopped || printer.reasons != printer_before.reasons)
+    return true;
+  const bool queue_moved = printer.queued_jobs >= 0 && printer.queued_jobs < printer_before.queued_jobs;
+  const bool printing = job.state == JobState::processing && job.sheets_completed > 0 && !printer.stopped &&
+                        !cause_of_reasons(printer.reasons);
+  return queue_moved || printing;
+}
+
+}  // namespace qrv

@@ -23,8 +23,19 @@ struct JobProgress {
 struct PrinterCondition {
   bool stopped = false;
   std::vector<std::string> reasons;  // printer-state-reasons
+  int queued_jobs = -1;              // queued-job-count: its jobs not yet done; -1 where not said
   bool operator==(const PrinterCondition&) const = default;
 };
+
+// Whether the printer went on with its work between two looks at a job the
+// program waits for: the job's state, sheets or reasons changed, or its
+// printer's state; a job ahead of it in the queue was done with (the
+// queue's count of jobs fell); or the job is printing (the printer has
+// taken its first sheet) and the printer reports no fault, which through
+// CUPS is all a slow printer says of its work: a printing job is never
+// given up for taking long. Jobs queued behind it are none.
+bool went_on(const JobProgress& job_before, const PrinterCondition& printer_before, const JobProgress& job,
+             const PrinterCondition& printer);
 
 // IPP's job-state (RFC 8011: 3 pending to 9 completed) as the state it
 // names; a value IPP does not define is a job still pending.

@@ -400,6 +400,36 @@ TEST_F(CupsPrinting, AServerAtItsLimitOfJobsIsWaitedFor) {
   EXPECT_EQ(without_times(printer_at.jobs()[1]), without_times(device_file_print(one_report("n"))));
 }
 
+// Waiting in a queue, and printing slowly, are progress: ten docks at once
+// on a printer that takes each job 2 s after it came, with a 4 s timeout,
+// all print, each once; so does one report on a printer that reads 100
+// bytes a second, 20 s and more for the report.
+TEST_F(CupsPrinting, AQueueOfDocksAndASlowPrinterAreProgress) {
+  {
+    PrinterListener printer_at(PrinterListener::Mode::late);
+    server->add_raw_queue("dock", printer_at.port());
+    std::vector<std::unique_ptr<RunningProgram>> sessions;
+    for (int dock = 0; dock < 10; ++dock)
+      sessions.push_back(
+          std::make_unique<RunningProgram>(printing_to_dock(to_queue_dock_quickly), one_report("n"), work.string()));
+    for (auto& session : sessions) {
+      const ProcessResult result = session->finish(std::chrono::seconds(120));
+      EXPECT_EQ(result.exit_status, 0) << result.output.substr(result.output.rfind("I am working"));
+    }
+    ASSERT_TRUE(printer_at.await_jobs(10));
+    EXPECT_EQ(printer_at.jobs().size(), 10u);
+    EXPECT_TRUE(saved_reports(work).empty());
+  }
+  server->run("lpadmin -x dock");
+  PrinterListener dot_matrix(PrinterListener::Mode::dot_matrix);
+  server->add_raw_queue("dock", dot_matrix.port());
+  const ProcessResult result = print_with(to_queue_dock_quickly, one_report("n"));
+  EXPECT_EQ(result.exit_status, 0) << result.output.substr(result.output.rfind("I am working"));
+  ASSERT_TRUE(dot_matrix.await_jobs(1));
+  EXPECT_EQ(without_times(dot_matrix.jobs()[0]), without_times(device_file_print(one_report("n"))));
+  EXPECT_TRUE(saved_reports(work).empty());
+}
+
 // Two hundred docks printing at once through one server with its default
 // limits (a hundred clients): every report prints, once.
 TEST_F(CupsPrinting, TwoHundredDocksAtOnceAllPrint) {
@@ -594,10 +624,17 @@ TEST_F(CupsPrinting, APrinterCupsCannotReachTimesOut) {
   expect_saved_failure(print_with(to_queue_dock_quickly, one_report("n")), "Device timeout");
 }
 
-TEST_F(CupsPrinting, APrinterThatStopsReadingTimesOut) {
-  PrinterListener printer_at(PrinterListener::Mode::stall);
+// A printer that stops reading while it prints, and says nothing of a
+// fault, cannot be told from a slow one through CUPS: the job is never given
+// up for taking long. Once the jam is cleared it prints, once.
+TEST_F(CupsPrinting, APrinterThatStopsReadingWhileItPrintsIsWaitedFor) {
+  PrinterListener printer_at(PrinterListener::Mode::jammed);  // twice the timeout
   server->add_raw_queue("dock", printer_at.port());
-  expect_saved_failure(print_with(to_queue_dock_quickly, one_report("n")), "Device timeout");
+  const ProcessResult result = print_with(to_queue_dock_quickly, one_report("n"));
+  EXPECT_EQ(result.exit_status, 0) << result.output.substr(result.output.rfind("I am working"));
+  ASSERT_TRUE(printer_at.await_jobs(1));
+  EXPECT_EQ(printer_at.connections(), 1);
+  EXPECT_TRUE(saved_reports(work).empty());
 }
 
 TEST_F(CupsPrinting, APrinterOutOfPaperSaysSo) {

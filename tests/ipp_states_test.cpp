@@ -62,5 +62,53 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& test_case) { return std::string(test_case.param.name); });
 // clang-format on
 
+// What is progress while a job waits: its own news, the queue ahead of it
+// moving, or its printing on a printer that reports no fault; not more
+// jobs queued behind it, nor a wait for a printer not reached yet.
+struct ProgressCase {
+  const char* name;
+  JobProgress job_before;
+  PrinterCondition printer_before;
+  JobProgress job;
+  PrinterCondition printer;
+  bool progress;
+};
+
+class WaitProgress : public ::testing::TestWithParam<ProgressCase> {};
+
+TEST_P(WaitProgress, IsThePrintersWorkGoingOn) {
+  const ProgressCase& c = GetParam();
+  EXPECT_EQ(went_on(c.job_before, c.printer_before, c.job, c.printer), c.progress);
+}
+
+const JobProgress waiting{JobState::pending, 0, {}};
+const JobProgress printing{JobState::processing, 1, {"job-printing"}};
+const JobProgress not_reached{JobState::processing, 0, {"job-printing"}};
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    Waits, WaitProgress,
+    ::testing::Values(
+        ProgressCase{"nothing_new", waiting, {false, Reasons{"none"}, 5}, waiting, {false, Reasons{"none"}, 5}, false},
+        ProgressCase{"job_began", waiting, {false, Reasons{"none"}, 5}, printing, {false, Reasons{"none"}, 5}, true},
+        ProgressCase{"queue_ahead_moved", waiting, {false, Reasons{"none"}, 5}, waiting, {false, Reasons{"none"}, 4},
+                     true},
+        ProgressCase{"more_queued_behind", waiting, {false, Reasons{"none"}, 5}, waiting, {false, Reasons{"none"}, 7},
+                     false},
+        ProgressCase{"count_not_said", waiting, {false, Reasons{"none"}, -1}, waiting, {false, Reasons{"none"}, -1},
+                     false},
+        ProgressCase{"printing_slowly", printing, {false, Reasons{"none"}, 1}, printing, {false, Reasons{"none"}, 1},
+                     true},
+        ProgressCase{"printing_with_a_warning", printing, {false, Reasons{"media-low-warning"}, 1}, printing,
+                     {false, Reasons{"media-low-warning"}, 1}, true},
+        ProgressCase{"jammed_while_printing", printing, {false, Reasons{"media-jam-error"}, 1}, printing,
+                     {false, Reasons{"media-jam-error"}, 1}, false},
+        ProgressCase{"printer_not_reached", not_reached, {false, Reasons{"none"}, 1}, not_reached,
+                     {false, Reasons{"none"}, 1}, false},
+        ProgressCase{"printer_state_changed", printing, {false, Reasons{"media-jam-error"}, 1}, printing,
+                     {false, Reasons{"none"}, 1}, true}),
+    [](const auto& test_case) { return std::string(test_case.param.name); });
+// clang-format on
+
 }  // namespace
 }  // namespace qrv

@@ -126,12 +126,14 @@ void PrinterListener::serve() {
 std::string PrinterListener::read_job(int connection) const {
   std::string job;
   char buffer[65536];
-  const std::size_t step = mode_ == Mode::trickle ? 100 : sizeof buffer;
+  const std::size_t step = mode_ == Mode::trickle ? 100 : mode_ == Mode::dot_matrix ? 10 : sizeof buffer;
   if (mode_ == Mode::late) std::this_thread::sleep_for(std::chrono::seconds(2));
+  if (mode_ == Mode::jammed) std::this_thread::sleep_for(std::chrono::seconds(8));
   for (ssize_t count;
        (mode_ != Mode::reset_at_end || job.size() < job_length_) && (count = read(connection, buffer, step)) > 0;) {
     job.append(buffer, static_cast<std::size_t>(count));
     if (mode_ == Mode::trickle) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (mode_ == Mode::dot_matrix) std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   return job;
 }

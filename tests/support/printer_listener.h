@@ -19,7 +19,9 @@ class PrinterListener {
     stall,          // never reads, closed at the end of the test
     keep_open,      // reads the job to its end, and keeps the connection open
     trickle,        // reads 100 bytes every 20 ms, then closes
+    dot_matrix,     // reads 10 bytes every 100 ms (a dot-matrix printer on a slow line), then closes
     late,           // reads nothing for 2 s, then the job to its end
+    jammed,         // reads nothing for 8 s (a jam, cleared), then the job to its end
     reset_at_end,   // reads `job_length` bytes, then resets the connection
     shuts_reading,  // shuts its reading side at once, and closes 200 ms later
     closes_first,   // closes its side at once, then reads the job to its end and closes

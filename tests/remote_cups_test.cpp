@@ -99,8 +99,8 @@ TEST_F(RemoteCupsServer, AServerHostThatDropsOffIsATimeoutAndItsJobIsNamed) {
   ASSERT_EQ(command_output("ip link set qrv-server down 2>&1"), "");
   const auto dropped = std::chrono::steady_clock::now();
   const ProcessResult result = dock->finish(std::chrono::seconds(60));
-  EXPECT_LT(std::chrono::steady_clock::now() - dropped, std::chrono::seconds(1 + 4 + 5 + 3))
-      << "the next look, the timeout, the cancel that cannot go out";
+  EXPECT_LT(std::chrono::steady_clock::now() - dropped, std::chrono::milliseconds(4000 + 1000 + 1000))
+      << "the timeout, the cancel that cannot go out, and a second for a busy machine";
   EXPECT_EQ(result.exit_status, 1);
   EXPECT_TRUE(ends_in_a_timeout_naming_the_job(result.output, "dock-1")) << result.output;
   const auto saved = saved_reports(work);

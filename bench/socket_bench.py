@@ -1,9 +1,12 @@
 #!/usr/bin/env python3
 """The network printer's end of a report, beside nc -N sending the same
-bytes: from the moment the printer (a listener of the bench's own) accepts
-the connection to the moment the sender is done (qrv100: its question on
-the screen; nc: its exit). Run in a network namespace of its own (as root,
-under unshare --net), where the port fixed into the program is free.
+bytes to the same printer (a listener of the bench's own, which reads to
+the sender's end and closes in order): the same interval for both, from
+the printer's last byte of the report to the moment the sender is done
+(qrv100: its question on the screen; nc: its exit), which is the wait for
+the printer's orderly close. Exits 1 when the target (at most twice nc's
+time) is missed. Run in a network namespace of its own (as root, under
+unshare --net), where the port fixed into the program is free.
 
 Usage: socket_bench.py PROGRAM PORT   (PROGRAM prints to 127.0.0.1:PORT)"""
 
@@ -21,24 +24,25 @@ VALUES = [f"value {n}" for n in range(1, 16)]
 
 
 class Printer:
-    """Takes one job a connection, and notes when it accepted it."""
+    """Takes one job a connection, and notes when its last byte came."""
 
     def __init__(self, port):
         self.listening = socket.socket()
         self.listening.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
         self.listening.bind(("127.0.0.1", port))
         self.listening.listen(4)
-        self.accepted, self.jobs = [], []
+        self.last_bytes, self.jobs = [], []
         threading.Thread(target=self.serve, daemon=True).start()
 
     def serve(self):
         while True:
             connection, _ = self.listening.accept()
-            self.accepted.append(time.perf_counter())
-            job = b""
+            job, last_byte = b"", None
             while data := connection.recv(65536):
                 job += data
+                last_byte = time.perf_counter()
             connection.close()
+            self.last_bytes.append(last_byte)
             self.jobs.append(job)
 
 
@@ -55,41 +59,51 @@ def program_report(program, printer, work):
     done = time.perf_counter()
     process.stdin.close()
     process.wait(timeout=10)
-    return (done - printer.accepted[-1]) * 1000
+    return (done - printer.last_bytes[-1]) * 1000
 
 
 def nc_report(job, port, printer):
-    """nc -N sending `job`: from its launch and from the accept to its exit."""
+    """nc -N sending `job`: from the printer's last byte to nc's exit."""
     with tempfile.NamedTemporaryFile() as report:
         report.write(job)
         report.flush()
         with open(report.name, "rb") as bytes_in:
-            launched = time.perf_counter()
             subprocess.run(["nc", "-N", "127.0.0.1", str(port)], stdin=bytes_in, check=True)
     done = time.perf_counter()
-    return (done - launched) * 1000, (done - printer.accepted[-1]) * 1000
+    return (done - printer.last_bytes[-1]) * 1000
 
 
 def main():
     program, port = os.path.abspath(sys.argv[1]), int(sys.argv[2])
     subprocess.run(["ip", "link", "set", "lo", "up"], check=True)
     printer = Printer(port)
+    # The two take turns, so that neither always runs on a machine the
+    # other has just warmed.
+    ours, theirs = [], []
     with tempfile.TemporaryDirectory() as work:
-        ours = sorted(program_report(program, printer, work) for _ in range(SESSIONS))[SESSIONS // 2]
-    if not shutil.which("nc"):
-        print(f"{'network printer: accept to the question (ms)':<44} {ours:>10.2f}   nc not installed "
-              "(netcat-openbsd): no comparison")
-        return
-    runs = [nc_report(printer.jobs[-1], port, printer) for _ in range(SESSIONS)]
-    launch = sorted(run[0] for run in runs)[SESSIONS // 2]
-    accept = sorted(run[1] for run in runs)[SESSIONS // 2]
-    print(f"network printer, one report, medians of {SESSIONS} (ms)")
-    rows = [("qrv100: the printer's accept to the question", ours, ""),
-            ("nc -N, the same bytes: its launch to its exit", launch,
-             f"ratio {ours / launch:.2f}, target <= 2 {'ok' if ours <= 2 * launch else 'MISSED'}"),
-            ("nc -N: the printer's accept to its exit", accept, f"ratio {ours / accept:.2f}")]
-    for name, value, remark in rows:
-        print(f"{name:<52} {value:>8.2f}   {remark}")
+        if not shutil.which("nc"):
+            ours = [program_report(program, printer, work) for _ in range(SESSIONS)]
+            print(f"{'network printer: last byte to the question (ms)':<52} {median(ours):>8.2f}   "
+                  "nc not installed (netcat-openbsd): no comparison")
+            return
+        for session in range(SESSIONS):
+            if session % 2 == 0:
+                ours.append(program_report(program, printer, work))
+                theirs.append(nc_report(printer.jobs[-1], port, printer))
+            else:
+                theirs.append(nc_report(printer.jobs[-1], port, printer))
+                ours.append(program_report(program, printer, work))
+    ratio = median(ours) / median(theirs)
+    held = ratio <= 2
+    print(f"network printer, one report, the printer's last byte to the sender done, medians of {SESSIONS} (ms)")
+    print(f"{'qrv100: to its question':<52} {median(ours):>8.2f}")
+    print(f"{'nc -N, the same bytes: to its exit':<52} {median(theirs):>8.2f}   "
+          f"ratio {ratio:.2f}, target <= 2 {'ok' if held else 'MISSED'}")
+    sys.exit(0 if held else 1)
+
+
+def median(values):
+    return sorted(values)[len(values) // 2]
 
 
 if __name__ == "__main__":

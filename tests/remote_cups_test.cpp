@@ -56,13 +56,13 @@ class RemoteCupsServer : public ProgramTest {
 
   // The dock: the program in a network namespace of its own, given the
   // link's other end once it is there.
-  std::unique_ptr<RunningProgram> start_the_dock(const std::string& input,
-                                                 const std::string& binary = to_queue_dock) const {
+  std::unique_ptr<RunningProgram> start_the_dock(const std::string& input, const std::string& binary = to_queue_dock,
+                                                 const std::string& encryption = "IfRequested") const {
     const std::string in_the_dock =
         "until ip link show qrv-dock >/dev/null 2>&1; do sleep 0.02; done && "
         "ip link set lo up && ip addr add 10.77.0.2/24 dev qrv-dock && ip link set qrv-dock up && "
-        "exec env CUPS_SERVER=" +
-        server_address + ":" + server_port + " " + shell_quote(binary);
+        "exec env CUPS_ENCRYPTION=" +
+        encryption + " CUPS_SERVER=" + server_address + ":" + server_port + " " + shell_quote(binary);
     auto dock = std::make_unique<RunningProgram>(
         std::vector<std::string>{"/usr/bin/unshare", "--net", "sh", "-c", in_the_dock}, input, work.string());
     for (int wait = 0; wait < 200 && network_namespace(dock->pid()) == network_namespace(0); ++wait)
@@ -107,6 +107,32 @@ TEST_F(RemoteCupsServer, AServerHostThatDropsOffIsATimeoutAndItsJobIsNamed) {
   ASSERT_EQ(saved.size(), 1u);
   EXPECT_EQ(without_times(read_file(saved[0])), without_times(device_file_print(one_report("n"))));
   EXPECT_NE(server->queued_jobs().find("dock-1"), std::string::npos) << "the note is true";
+}
+
+// Over TLS, a server that hangs while its job waits: each look's handshake
+// waits inside libcups, where the program's own bound on the job's
+// process ends it with the timeout; the report is saved and the job named.
+TEST_F(RemoteCupsServer, AServerThatHangsOverTlsIsATimeout) {
+  // The server makes its own certificate, in a keychain folder of its own.
+  server.reset();
+  fs::remove_all(work / "cups");
+  fs::create_directories(work / "keychain");
+  server.emplace(work / "cups", CupsServer::Settings{.server = "Listen " + server_address + ":" + server_port + "\n",
+                                                     .files = "ServerKeychain " + (work / "keychain").string() +
+                                                              "\nCreateSelfSignedCerts yes\n"});
+  PrinterListener printer_at(PrinterListener::Mode::stall);
+  server->add_raw_queue("dock", printer_at.port());
+  auto dock = start_the_dock(one_report("n"), to_queue_dock_quickly, "Required");
+  await_the_job();
+  server->freeze();
+  const auto frozen = std::chrono::steady_clock::now();
+  const ProcessResult result = dock->finish(std::chrono::seconds(60));
+  const auto waited = std::chrono::steady_clock::now() - frozen;
+  server->thaw();
+  EXPECT_LT(waited, std::chrono::milliseconds(4000 + 1000 + 1000)) << "the timeout and a second";
+  EXPECT_EQ(result.exit_status, 1);
+  EXPECT_TRUE(ends_in_a_timeout_naming_the_job(result.output, "dock-1")) << result.output;
+  EXPECT_EQ(saved_reports(work).size(), 1u);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // it prints, closed standard descriptors, folders it cannot write, limits
 // on threads and file sizes, endless input, a sound card that never opens.
 #include <fcntl.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -12,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <sstream>
 #include <thread>
 
 #include "tests/support/program_fixture.h"
@@ -100,6 +102,25 @@ std::string program_for_another_user(const fs::path& work) {
   return shell_quote(copy.string());
 }
 
+// A user id of the test's own: no account has it and no process runs as
+// it, so that a limit on a user's processes counts the test's alone.
+uid_t a_user_of_its_own() {
+  const auto runs_as = [](uid_t uid) {
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+      std::ifstream status(entry.path() / "status");
+      for (std::string line; std::getline(status, line);)
+        if (line.starts_with("Uid:")) {
+          std::istringstream ids(line.substr(4));
+          uid_t real = 0;
+          if (ids >> real && real == uid) return true;
+        }
+    }
+    return false;
+  };
+  for (uid_t uid = 3'000'000 + static_cast<uid_t>(getpid() % 1'000'000);; ++uid)
+    if (getpwuid(uid) == nullptr && !runs_as(uid)) return uid;
+}
+
 // A folder that cannot take the report, as a user who cannot write there:
 // the next folder takes it, and the note names where.
 class UnwritableFolders : public ProgramFaults {
@@ -172,13 +193,15 @@ TEST_F(ProgramFaults, NoThreadForTheNotesIsNoReasonToStop) {
   fs::create_directory(home);
   std::ofstream(home / ".asoundrc") << "pcm.!default { type file slave.pcm \"null\" file \""
                                     << (home / "tune.wav").string() << "\" format \"wav\" }\n";
-  ASSERT_EQ(chown(home.c_str(), 65534, 65534), 0);
+  const std::string user = std::to_string(a_user_of_its_own());
+  ASSERT_EQ(chown(home.c_str(), static_cast<uid_t>(std::stoul(user)), static_cast<gid_t>(std::stoul(user))), 0);
   const ProcessResult result =
-      run_shell("exec prlimit --nproc=1 setpriv --reuid=65534 --regid=65534 --clear-groups env HOME=" + quoted(home) +
-                    " " + program_for_another_user(work),
+      run_shell("exec prlimit --nproc=1 setpriv --reuid=" + user + " --regid=" + user +
+                    " --clear-groups env HOME=" + quoted(home) + " " + program_for_another_user(work),
                 one_report("n"), work.string());
   EXPECT_EQ(result.exit_status, 0) << result.output;
   EXPECT_EQ(count_lines(read_file(printer)), 132u);
+  ASSERT_TRUE(fs::exists(home / "tune.wav")) << "the notes played";
   EXPECT_GT(fs::file_size(home / "tune.wav"), 100'000u) << "all three notes, played in line";
 }
 

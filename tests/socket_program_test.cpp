@@ -108,7 +108,8 @@ INSTANTIATE_TEST_SUITE_P(Signals, SignalWhileTheNetworkPrinterHolds,
 // A printer's name no name server answers for: the lookup ends with the
 // printer's timeout, not the resolver's own (made 30 s here), and the
 // report is saved. In a network namespace of the test's own, the machine's
-// name servers' addresses are the loopback's, and nothing answers there.
+// name servers' addresses are the loopback's, and nothing answers there;
+// the program starts once each has its port bound.
 TEST_F(SocketProgram, ANameNoServerAnswersForIsATimeout) {
   if (geteuid() != 0) GTEST_SKIP() << "a network namespace of the test's own needs root";
   const std::string silent_name_servers =
@@ -119,7 +120,9 @@ TEST_F(SocketProgram, ANameNoServerAnswersForIsATimeout) {
       "ip link set lo up && servers=$(sed -n 's/^nameserver[[:space:]]*\\([^[:space:]%]*\\).*/\\1/p' "
       "/etc/resolv.conf) && servers=${servers:-127.0.0.1} && for server in $servers; do case $server in 127.*) "
       ";; *:*) ip addr add $server/128 dev lo ;; *) ip addr add $server/32 dev lo ;; esac; done && { " +
-      silent_name_servers + " & } && sleep 0.3 && RES_OPTIONS='timeout:30 attempts:1' " +
+      silent_name_servers +
+      " & } && until [ \"$(ss -Hun state unconnected 'sport = :53' | wc -l)\" -ge \"$(echo $servers | wc -w)\" ]; "
+      "do sleep 0.01; done && RES_OPTIONS='timeout:30 attempts:1' " +
       shell_quote(to_named_network_printer) + "; status=$?; kill $!; exit $status";
   const auto started = std::chrono::steady_clock::now();
   const ProcessResult result = run_shell("exec unshare --net sh -c " + shell_quote(in_the_namespace), one_report("n"),

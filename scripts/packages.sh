@@ -31,22 +31,37 @@ install_packages() {
     fi
     # Without a terminal sudo cannot ask for a password: it fails at once
     # instead of waiting for one.
-    as_root=(sudo)
-    [ -t 0 ] || as_root=(sudo -n)
+    as_root=(sudo -n)
   fi
   echo "installing with apt-get: ${missing[*]}"
+  # Another package manager holding dpkg's lock (on a fresh machine, the
+  # daily upgrade at boot) is waited for, within a bound, and said so.
+  local lock_wait=600
+  if lslocks --noheadings --output PATH 2> /dev/null | grep -q '^/var/lib/dpkg/lock'; then
+    echo "another package manager is at work: waiting for it, at most $((lock_wait / 60)) minutes"
+  fi
   local log status=0
   log=$(mktemp)
-  { "${as_root[@]}" apt-get update -qq &&
-    "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"; } > "$log" 2>&1 ||
+  { "${as_root[@]}" apt-get -o DPkg::Lock::Timeout="$lock_wait" update -qq &&
+    "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
+      apt-get -o DPkg::Lock::Timeout="$lock_wait" install -y -qq "${missing[@]}"; } > "$log" 2>&1 ||
     status=$?
   if [ "$status" -ne 0 ]; then
-    echo "apt-get failed:"
+    echo "installing them failed:"
     tail -n 30 "$log"
     say_how_to_install "${missing[@]}"
   fi
   rm -f "$log"
   return "$status"
+}
+
+# ask_for_sudo_password PACKAGE...: where some of the packages are missing
+# and sudo needs a password, asks for it now, on the terminal, before any
+# line a stage prints can hide sudo's prompt. Installing then uses sudo -n.
+ask_for_sudo_password() {
+  [ "$(id -u)" -ne 0 ] && [ -t 0 ] && command -v sudo > /dev/null || return 0
+  [ -n "$(missing_packages "$@")" ] || return 0
+  sudo -n true 2> /dev/null || sudo -v || true
 }
 
 # say_how_to_install PACKAGE...: the command to run as root, last.

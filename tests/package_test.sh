@@ -35,7 +35,9 @@ if [ "$with_sound" = 1 ]; then dpkg-deb -f "$deb" Recommends | grep -q 'libasoun
 
 # What Debian would say of the source and the binary packages: not one
 # tag, pedantic ones included.
-tags=$(lintian -EvIL +pedantic "$changes" 2>&1 | grep -v 'running with root privileges' || true)
+# Its temporary files (mldbm-elf-*) go in the scratch folder, not /tmp.
+mkdir "$scratch/tmp"
+tags=$(TMPDIR="$scratch/tmp" lintian -EvIL +pedantic "$changes" 2>&1 | grep -v 'running with root privileges' || true)
 [ -z "$tags" ] || { echo "$tags"; exit 1; }
 echo "lintian: clean"
 

@@ -54,10 +54,13 @@ bool x_display_available(const std::string& emulator) {
 }
 
 XDisplay::XDisplay() {
-  // The server picks a free display and writes its number.
+  // The server picks a free display and writes its number. Its clients
+  // reach it by the abstract socket alone, so that it leaves no
+  // /tmp/.X11-unix of the first user's behind.
   int ends[2];
   if (pipe(ends) != 0) return;
-  server_ = start({"Xvfb", "-displayfd", std::to_string(ends[1]), "-nolisten", "tcp", "-screen", "0", "1024x768x24"},
+  server_ = start({"Xvfb", "-displayfd", std::to_string(ends[1]), "-nolisten", "tcp", "-nolisten", "unix", "-screen",
+                   "0", "1024x768x24"},
                   {}, ends[1]);
   close(ends[1]);
   std::string number;

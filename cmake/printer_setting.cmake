@@ -3,21 +3,40 @@
 # printer/printer_timeout.cpp) and run on them. A setting it refuses stops
 # the configure step with what is wrong and the forms it takes.
 
-# The tool, built once a configure run from the sources as they are now.
+# The tool, built once a configure run from the sources as they are now,
+# for the machine the configure step runs on.
 function(qrv_printer_setting_check result)
   set(tool_dir ${PROJECT_BINARY_DIR}/printer_setting_check)
   set(tool ${tool_dir}/printer_setting_check)
   get_property(built GLOBAL PROPERTY qrv_printer_setting_check_built)
   if(NOT built)
-    try_compile(built ${tool_dir}/build
-      SOURCES ${PROJECT_SOURCE_DIR}/cmake/printer_setting_check.cpp
-              ${PROJECT_SOURCE_DIR}/printer/printer_address.cpp
-              ${PROJECT_SOURCE_DIR}/printer/printer_timeout.cpp
-      CMAKE_FLAGS "-DINCLUDE_DIRECTORIES=${PROJECT_SOURCE_DIR}"
-      CXX_STANDARD 20
-      CXX_STANDARD_REQUIRED ON
-      OUTPUT_VARIABLE build_log
-      COPY_FILE ${tool})
+    set(sources ${PROJECT_SOURCE_DIR}/cmake/printer_setting_check.cpp ${PROJECT_SOURCE_DIR}/printer/printer_address.cpp
+                ${PROJECT_SOURCE_DIR}/printer/printer_timeout.cpp)
+    if(CMAKE_CROSSCOMPILING)
+      # Run here, so built for the machine that builds (CXX_FOR_BUILD, as
+      # Debian's cross builds name its compiler), not for the one the
+      # program is for.
+      set(build_cxx "$ENV{CXX_FOR_BUILD}")
+      if(build_cxx STREQUAL "")
+        set(build_cxx c++)
+      endif()
+      file(MAKE_DIRECTORY ${tool_dir})
+      execute_process(COMMAND ${build_cxx} -std=c++20 -I${PROJECT_SOURCE_DIR} ${sources} -o ${tool}
+        RESULT_VARIABLE status OUTPUT_VARIABLE build_log ERROR_VARIABLE build_log)
+      if(status EQUAL 0)
+        set(built TRUE)
+      else()
+        set(built FALSE)
+      endif()
+    else()
+      try_compile(built ${tool_dir}/build
+        SOURCES ${sources}
+        CMAKE_FLAGS "-DINCLUDE_DIRECTORIES=${PROJECT_SOURCE_DIR}"
+        CXX_STANDARD 20
+        CXX_STANDARD_REQUIRED ON
+        OUTPUT_VARIABLE build_log
+        COPY_FILE ${tool})
+    endif()
     if(NOT built)
       message(FATAL_ERROR "The printer settings' reading did not build:\n${build_log}")
     endif()

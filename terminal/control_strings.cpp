@@ -43,16 +43,14 @@ ControlStrings ControlStrings::ansi() {
   for (int color = 0; color < 16; ++color)
     strings.foreground[static_cast<std::size_t>(color)] = csi + std::to_string(sgr_foreground_number(color)) + "m";
   strings.black_background = csi + "40m";
-  strings.ansi_cursor_address = strings.ansi_moves = strings.ansi_clear = strings.ansi_scroll_region =
-      strings.ansi_attributes = true;
+  strings.ansi_cursor_address = strings.ansi_moves = strings.ansi_scroll_region = true;
   return strings;
 }
 
 std::string ControlStrings::cursor_address(Position to) const {
   if (ansi_cursor_address) {
-    // CUP's row and column are 1 where left out.
-    if (to.row == 0 && to.column == 0) return csi + "H";
-    if (to.column == 0) return csi + std::to_string(to.row + 1) + "H";
+    // The entry's home where it goes there; else its cup, as it sends it.
+    if (to.row == 0 && to.column == 0 && !home.empty()) return home;
     return csi + std::to_string(to.row + 1) + ";" + std::to_string(to.column + 1) + "H";
   }
   const auto cell = static_cast<std::size_t>(to.row * screen_columns + to.column);
@@ -72,7 +70,7 @@ std::optional<std::string> ControlStrings::down(int count) const {
   return counted(count, 'B');
 }
 
-std::string ControlStrings::reset_attributes() const { return ansi_attributes ? csi + "m" : attributes_off; }
+std::string ControlStrings::reset_attributes() const { return attributes_off; }
 
 std::string ControlStrings::scroll_region_of_rows() const { return csi + "1;" + std::to_string(scrolling_rows) + "r"; }
 

@@ -1,8 +1,8 @@
 // The control strings of the terminal's own entry that the screens are
 // drawn with, each as it is sent: parameters filled in, padding as the
-// line's speed needs. Where an entry's strings are ECMA-48's, as on every
-// ANSI terminal, that standard's shorter forms of them are sent instead:
-// CUP's default row and column, several attributes in one SGR.
+// line's speed needs. Where an entry's cursor strings are ECMA-48's, as on
+// every ANSI terminal, they are made here rather than looked up: the same
+// strings, with the counts the entry's parameter strings take.
 #pragma once
 
 #include <array>
@@ -47,9 +47,7 @@ struct ControlStrings {
   // ECMA-48's forms of the entry's strings.
   bool ansi_cursor_address = false;  // cup is CSI row;column H
   bool ansi_moves = false;           // cuf, cub, cuu and cud are CSI n C, D, A and B
-  bool ansi_clear = false;           // clear is CSI H with ED: CSI 2 J clears alone
   bool ansi_scroll_region = false;   // csr is CSI top;bottom r
-  bool ansi_attributes = false;      // sgr0, bold, blink, setaf and setab are SGR's
   // cup for each cell of rows 0-24, row by row, where it is not ECMA-48's.
   std::string cursor_addresses;
   std::vector<std::uint16_t> cursor_address_ends;

@@ -41,30 +41,16 @@ void read_cursor_addresses(const Terminfo& terminfo, ControlStrings& strings) {
     }
 }
 
-// sgr0 is SGR 0, give or take the character set it also resets.
-bool resets_as_sgr(std::string sent) {
-  for (const std::string charset : {"\x1b(B", "\x0f"})
-    for (auto at = sent.find(charset); at != std::string::npos; at = sent.find(charset)) sent.erase(at, charset.size());
-  return sent == csi + "m" || sent == csi + "0m" || sent == csi + "0;10m";
-}
-
 void read_attributes(const Terminfo& terminfo, ControlStrings& strings) {
   strings.attributes_off = terminfo.sent(Terminfo::sgr0);
   strings.bold = terminfo.sent(Terminfo::bold);
   strings.blink = terminfo.sent(Terminfo::blink);
   const int colors = terminfo.number(Terminfo::colors);
-  bool ansi_colors = true;
   if (colors >= 8 && terminfo.string(Terminfo::setaf) != nullptr && terminfo.string(Terminfo::setab) != nullptr) {
-    for (int color = 0; color < (colors >= 16 ? 16 : 8); ++color) {
-      std::string& sent = strings.foreground[static_cast<std::size_t>(color)];
-      sent = terminfo.sent(Terminfo::setaf, color);
-      ansi_colors = ansi_colors && sent == csi + std::to_string(sgr_foreground_number(color)) + "m";
-    }
+    for (int color = 0; color < (colors >= 16 ? 16 : 8); ++color)
+      strings.foreground[static_cast<std::size_t>(color)] = terminfo.sent(Terminfo::setaf, color);
     strings.black_background = terminfo.sent(Terminfo::setab, 0);
-    ansi_colors = ansi_colors && strings.black_background == csi + "40m";
   }
-  strings.ansi_attributes =
-      resets_as_sgr(strings.attributes_off) && strings.bold == csi + "1m" && strings.blink == csi + "5m" && ansi_colors;
 }
 
 ControlStrings read_control_strings(const Terminfo& terminfo) {
@@ -79,7 +65,6 @@ ControlStrings read_control_strings(const Terminfo& terminfo) {
   strings.ansi_moves = terminfo.sent(Terminfo::cuf, 2) == csi + "2C" && terminfo.sent(Terminfo::cub, 2) == csi + "2D" &&
                        terminfo.sent(Terminfo::cuu, 2) == csi + "2A" && terminfo.sent(Terminfo::cud, 2) == csi + "2B";
   strings.clear_screen = terminfo.sent(Terminfo::clear);
-  strings.ansi_clear = strings.clear_screen == csi + "H" + csi + "2J" || strings.clear_screen == csi + "H" + csi + "J";
   strings.hide_cursor = visibility(terminfo.sent(Terminfo::civis), "\x1b[?25l");
   strings.show_cursor = visibility(terminfo.sent(Terminfo::cnorm), "\x1b[?25h");
   strings.scroll_forward = terminfo.sent(Terminfo::ind);

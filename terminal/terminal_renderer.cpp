@@ -21,9 +21,6 @@ int palette_color(int color, Palette palette) {
   return palette == Palette::sixteen && is_bright(color) ? ansi_color(color) + 8 : ansi_color(color);
 }
 
-// SGR's foreground: 30-37, and 90-97 for the bright ones among sixteen.
-int sgr_foreground(int color, Palette palette) { return sgr_foreground_number(palette_color(color, palette)); }
-
 bool blinks(int color) { return (color & 16) != 0; }
 
 // Shown as bold: the bright colours where the palette has none of their own.
@@ -39,7 +36,7 @@ class UpdateWriter {
 
   void set_color(int color) {
     if (view_.color == color) return;
-    bytes_ += rules_->strings.ansi_attributes ? ansi_color_change(color) : color_change(color);
+    bytes_ += color_change(color);
     view_.color = color;
   }
 
@@ -113,11 +110,8 @@ class UpdateWriter {
   void clear(int blank_color) {
     const ControlStrings& strings = rules_->strings;
     ensure_known_color(blank_color);
-    if (strings.ansi_clear) bytes_ += csi + "2J";
-    else {
-      bytes_ += strings.clear_screen;
-      view_.cursor = Position{0, 0};
-    }
+    bytes_ += strings.clear_screen;
+    view_.cursor = Position{0, 0};
     fill_image(view_.cells, erased());
   }
 
@@ -129,28 +123,15 @@ class UpdateWriter {
   }
 
  private:
-  // From the colour the terminal has to `color`, in SGR's own shorter forms.
-  std::string ansi_color_change(int color) const {
-    const Palette palette = rules_->palette;
-    if (!view_.color || blinks(*view_.color) != blinks(color)) return color_sequence(color, palette, rules_->strings);
-    const int from = *view_.color;
-    // From a bright colour to a normal one everything is set anew: the Linux
-    // console keeps the intensity of 90-97 through 30-37, and bold ends
-    // only with every attribute.
-    if (is_bright(from) && !is_bright(color)) return color_sequence(color, palette, rules_->strings);
-    // The same intensity, or brighter: the colour, with bold if it comes.
-    const bool brightens = in_bold(color, palette) && !in_bold(from, palette);
-    if (palette == Palette::monochrome) return brightens ? csi + "1m" : "";
-    return csi + (brightens ? "1;" : "") + std::to_string(sgr_foreground(color, palette)) + "m";
-  }
-
-  // The same with the entry's strings one by one: bold and blinking are
-  // undone only by turning every attribute off.
+  // From the colour the terminal has to `color`, with the entry's strings
+  // one by one: bold and blinking are undone only by turning every
+  // attribute off, and so is a bright colour of sixteen, since the Linux
+  // console keeps the intensity of 90-97 through 30-37.
   std::string color_change(int color) const {
     const Palette palette = rules_->palette;
     const ControlStrings& strings = rules_->strings;
     if (!view_.color || blinks(*view_.color) != blinks(color) ||
-        (in_bold(*view_.color, palette) && !in_bold(color, palette)))
+        (in_bold(*view_.color, palette) && !in_bold(color, palette)) || (is_bright(*view_.color) && !is_bright(color)))
       return color_sequence(color, palette, strings);
     std::string change = in_bold(color, palette) && !in_bold(*view_.color, palette) ? strings.bold : "";
     if (palette != Palette::monochrome)
@@ -208,13 +189,6 @@ bool TerminalView::nothing_known() const {
 }
 
 std::string color_sequence(int color, Palette palette, const ControlStrings& strings) {
-  if (strings.ansi_attributes) {
-    std::string sequence = csi + "0";
-    if (in_bold(color, palette)) sequence += ";1";
-    if (blinks(color)) sequence += ";5";
-    if (palette != Palette::monochrome) sequence += ";" + std::to_string(sgr_foreground(color, palette)) + ";40";
-    return sequence + "m";
-  }
   std::string sequence = strings.attributes_off;
   if (in_bold(color, palette)) sequence += strings.bold;
   if (blinks(color)) sequence += strings.blink;

@@ -238,27 +238,31 @@ TEST(TerminalRenderer, ScrollingUsesTheScrollRegionAndKeepsRow25) {
   trip.expect_same("scrolled");
 }
 
+// Each colour in the entry's own strings (xterm's here): every attribute
+// off (sgr0, which selects ASCII too), the colour, black.
+const std::string plain = "\x1b(B\x1b[m";
+
 TEST(TerminalRenderer, ColoursAreThePcColoursOnBlack) {
-  EXPECT_EQ(color_sequence(1), "\x1b[0;34;40m");     // blue
-  EXPECT_EQ(color_sequence(3), "\x1b[0;36;40m");     // cyan
-  EXPECT_EQ(color_sequence(4), "\x1b[0;31;40m");     // red
-  EXPECT_EQ(color_sequence(6), "\x1b[0;33;40m");     // brown
-  EXPECT_EQ(color_sequence(7), "\x1b[0;37;40m");     // light grey
-  EXPECT_EQ(color_sequence(9), "\x1b[0;94;40m");     // light blue
-  EXPECT_EQ(color_sequence(14), "\x1b[0;93;40m");    // yellow
-  EXPECT_EQ(color_sequence(15), "\x1b[0;97;40m");    // bright white
-  EXPECT_EQ(color_sequence(28), "\x1b[0;5;91;40m");  // light red, blinking
+  EXPECT_EQ(color_sequence(1), plain + "\x1b[34m\x1b[40m");          // blue
+  EXPECT_EQ(color_sequence(3), plain + "\x1b[36m\x1b[40m");          // cyan
+  EXPECT_EQ(color_sequence(4), plain + "\x1b[31m\x1b[40m");          // red
+  EXPECT_EQ(color_sequence(6), plain + "\x1b[33m\x1b[40m");          // brown
+  EXPECT_EQ(color_sequence(7), plain + "\x1b[37m\x1b[40m");          // light grey
+  EXPECT_EQ(color_sequence(9), plain + "\x1b[94m\x1b[40m");          // light blue
+  EXPECT_EQ(color_sequence(14), plain + "\x1b[93m\x1b[40m");         // yellow
+  EXPECT_EQ(color_sequence(15), plain + "\x1b[97m\x1b[40m");         // bright white
+  EXPECT_EQ(color_sequence(28), plain + "\x1b[5m\x1b[91m\x1b[40m");  // light red, blinking
 }
 
 // Eight colours show the bright ones as bold; without colours, the
 // intensity alone is bold.
 TEST(TerminalRenderer, FewerColoursShowIntensityAsBold) {
-  EXPECT_EQ(color_sequence(3, Palette::eight), "\x1b[0;36;40m");       // cyan
-  EXPECT_EQ(color_sequence(11, Palette::eight), "\x1b[0;1;36;40m");    // light cyan
-  EXPECT_EQ(color_sequence(28, Palette::eight), "\x1b[0;1;5;31;40m");  // light red, blinking
-  EXPECT_EQ(color_sequence(7, Palette::monochrome), "\x1b[0m");
-  EXPECT_EQ(color_sequence(15, Palette::monochrome), "\x1b[0;1m");
-  EXPECT_EQ(color_sequence(23, Palette::monochrome), "\x1b[0;5m");  // blinking light grey
+  EXPECT_EQ(color_sequence(3, Palette::eight), plain + "\x1b[36m\x1b[40m");                 // cyan
+  EXPECT_EQ(color_sequence(11, Palette::eight), plain + "\x1b[1m\x1b[36m\x1b[40m");         // light cyan
+  EXPECT_EQ(color_sequence(28, Palette::eight), plain + "\x1b[1m\x1b[5m\x1b[31m\x1b[40m");  // light red, blinking
+  EXPECT_EQ(color_sequence(7, Palette::monochrome), plain);
+  EXPECT_EQ(color_sequence(15, Palette::monochrome), plain + "\x1b[1m");
+  EXPECT_EQ(color_sequence(23, Palette::monochrome), plain + "\x1b[5m");  // blinking light grey
 }
 
 // On eight colours, a change of colour alone is the colour alone; bold
@@ -277,7 +281,7 @@ TEST(TerminalRenderer, EightColoursChangeNoMoreThanTheyMust) {
   model.print_text("d");
   TerminalView view = TerminalView::unknown();
   const std::string bytes = render_update(view, Frame{model.cells(), model.cursor(), false}, 0, codec, eight);
-  EXPECT_NE(bytes.find("a\x1b[31mb\x1b[1;31mc\x1b[0;32;40md"), std::string::npos) << bytes;
+  EXPECT_NE(bytes.find("a\x1b[31mb\x1b[1m\x1b[31mc" + plain + "\x1b[32m\x1b[40md"), std::string::npos) << bytes;
 }
 
 // What the terminal lacks is not sent: hiding the cursor, the scroll region.
@@ -285,8 +289,8 @@ TEST(TerminalRenderer, NothingTheTerminalLacksIsSent) {
   DrawingRules lacking;
   lacking.strings.ansi_scroll_region = false;
   lacking.strings.hide_cursor = lacking.strings.show_cursor = "";
-  EXPECT_EQ(give_back_sequence(Position{3, 5}, lacking), "\x1b[m\x1b[4;6H");
-  EXPECT_EQ(give_back_sequence(Position{3, 5}), "\x1b[m\x1b[r\x1b[4;6H\x1b[?25h");
+  EXPECT_EQ(give_back_sequence(Position{3, 5}, lacking), plain + "\x1b[4;6H");
+  EXPECT_EQ(give_back_sequence(Position{3, 5}), plain + "\x1b[r\x1b[4;6H\x1b[?25h");
   ScreenModel model;
   model.clear();
   model.print_text("typed");

@@ -20,10 +20,14 @@ void AnsiInterpreter::apply(std::string_view bytes) {
     if (!sequence_.empty()) {
       sequence_ += byte;
       if (sequence_.size() == 2) {
-        if (byte != '[') {
+        if (byte != '[' && byte != '(') {
           unexpected_.push_back("ESC " + sequence_.substr(1));
           sequence_.clear();
         }
+      } else if (sequence_[1] == '(') {
+        // G0 designated: ASCII (B) is what the screens are drawn in.
+        if (byte != 'B') unexpected_.push_back("ESC ( " + std::string(1, byte));
+        sequence_.clear();
       } else if (value >= 0x40 && value <= 0x7E) {
         control_sequence(sequence_.substr(2, sequence_.size() - 3), byte);
         sequence_.clear();

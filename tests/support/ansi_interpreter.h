@@ -1,5 +1,6 @@
 // A small terminal for tests: applies the bytes the renderer sends (the
-// subset of ANSI it may use) to a screen of cells, by xterm's rules or the
+// subset of ANSI it may use, and ESC ( B, the ASCII character set, which
+// xterm's sgr0 sends with SGR 0) to a screen of cells, by xterm's rules or the
 // Linux console's, with or without erasing in the current background, 25
 // rows or fewer. Anything else it reports as unexpected.
 #pragma once

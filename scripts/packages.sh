@@ -7,9 +7,14 @@ build_packages=(cmake make g++ libasound2-dev libcups2-dev libncurses-dev)
 
 # missing_packages PACKAGE...: prints each package that is not installed.
 missing_packages() {
-  local package
+  local package native
+  native=$(dpkg --print-architecture)
   for package in "$@"; do
-    [ "$(dpkg-query -W -f='${db:Status-Status}' "$package" 2>/dev/null)" = installed ] || echo "$package"
+    # One line an architecture the package is known for (with arm64
+    # added, libcups2-dev:arm64 beside the machine's own): the machine's
+    # own, or all, must be installed.
+    dpkg-query -W -f='${db:Status-Status} ${Architecture}\n' "$package" 2> /dev/null |
+      grep -qx "installed \($native\|all\)" || echo "$package"
   done
 }
 

@@ -19,8 +19,10 @@ add_link_options(-Wl,-z,relro,-z,now)
 # Relative relocations packed (DT_RELR, where the linker and the C library
 # know it): the table the dynamic loader reads at every start shrinks from
 # about 20 KiB to 1 KiB, pages each run would map.
+# Some linkers (binutils' for arm64 in Debian 12) ignore the option with
+# only a warning: with warnings fatal, the check finds them out.
 include(CheckLinkerFlag)
-check_linker_flag(CXX "-Wl,-z,pack-relative-relocs" QRV_LINKER_PACKS_RELOCATIONS)
+check_linker_flag(CXX "-Wl,--fatal-warnings,-z,pack-relative-relocs" QRV_LINKER_PACKS_RELOCATIONS)
 if(QRV_LINKER_PACKS_RELOCATIONS)
   add_link_options(-Wl,-z,pack-relative-relocs)
 endif()

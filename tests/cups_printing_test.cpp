@@ -330,7 +330,12 @@ TEST_F(CupsPrinting, ASignalWhileTheServerHangsActsAtOnce) {
   server->add_raw_queue("dock", printer_at.port());
   RunningProgram running(printing_to_dock(), one_report("n"), work.string());
   freeze_the_server_with_its_job();
-  ASSERT_TRUE(server->await_a_waiting_client()) << "the program waits on the server";
+  // The job's process blocked on the hung server: its next look, or the
+  // one the server was in the middle of answering when it hung (which no
+  // queue of the server's shows).
+  const std::string job_process = command_output("pgrep -P " + std::to_string(running.pid()));
+  ASSERT_FALSE(job_process.empty());
+  ASSERT_TRUE(await_polling(std::stoi(job_process))) << "the program waits on the server";
   ASSERT_EQ(kill(running.pid(), SIGTERM), 0);
   const auto signalled = std::chrono::steady_clock::now();
   const ProcessResult result = running.finish(std::chrono::seconds(60));

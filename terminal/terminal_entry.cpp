@@ -92,13 +92,15 @@ constexpr EditingCapability editing_capabilities[] = {
 };
 
 // Strings the table never takes: the keypad's own keys, whose application
-// mode forms are the digits they are labelled with; and strings that start
+// mode forms are the digits they are labelled with; the start of a mouse
+// report (kmous), which is no key and is dropped whole with the bytes
+// after it; and strings that start
 // with Enter, Ctrl-C or Ctrl-Z, or are Tab, whose meaning stays. A string
 // must start with a control byte: one that starts with a character would
 // take that character from the clerk.
 bool taken_from_entry(const Terminfo::KeyString& key) {
-  static constexpr std::string_view keypad[] = {"ka1", "ka3", "kb2", "kc1", "kc3"};
-  if (std::find(std::begin(keypad), std::end(keypad), key.name) != std::end(keypad)) return false;
+  static constexpr std::string_view left_out[] = {"ka1", "ka3", "kb2", "kc1", "kc3", "kmous"};
+  if (std::find(std::begin(left_out), std::end(left_out), key.name) != std::end(left_out)) return false;
   const auto first = static_cast<unsigned char>(key.sent.front());
   if (first >= 0x20 && first != 0x7F) return false;
   return first != '\r' && first != 0x03 && first != 0x1A && key.sent != "\t";

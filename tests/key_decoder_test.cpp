@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "terminal/terminal_entry.h"
+
 namespace qrv {
 namespace {
 
@@ -130,6 +132,15 @@ TEST(KeyDecoder, TheEntrysStringsComeFirst) {
   // Where a string the entry lists goes no further, its start is read as
   // typed: Esc, then what followed.
   EXPECT_EQ(decode("\x1bPx\x01z", 1, rules), (Keys{k(KeyKind::escape), ch('P'), ch('x'), ch('z')}));
+}
+
+// Entries that list the start of a mouse report (kmous) have it dropped
+// whole all the same, with the bytes after it: none is typed.
+TEST(KeyDecoder, AMouseReportIsNoKeyWhateverTheEntryLists) {
+  for (const char* term : {"xterm", "st-256color", "screen", "tmux-256color", "linux"}) {
+    const KeyRules rules = read_terminal_description(term).keys;
+    EXPECT_EQ(decode("\x1b[M !!\x1b[<0;12;5Mx", 64, rules), Keys{ch('x')}) << term;
+  }
 }
 
 TEST(KeyDecoder, AMarkedFFIsOneTypedFF) {

@@ -1,7 +1,11 @@
-/* The peer for the memory and output figures: a minimal ncurses program that
-   draws the same session as qrv100 (opening screen, menu, form with the
-   typed values, working notice, question) in the same colours, and nothing
-   more: no printer, no sound, no editing keys but Backspace. */
+/* The peer for the memory, time and output figures: a minimal ncurses
+   program that draws the same session as qrv100 (opening screen, menu, form
+   with the typed values, working notice, question) in the same colours, and
+   nothing more: no printer, no sound, no editing keys but Backspace. Like
+   qrv100 it draws the maker's three lines as a frame of their own, where
+   qrv100 plays its notes. Built with LOADS_LOCALE, it loads the locale
+   first, as ncurses programs usually do; qrv100 does not where the locale's
+   name says the encoding. */
 #include <curses.h>
 #include <locale.h>
 #include <string.h>
@@ -40,7 +44,9 @@ int main(void) {
   char value[256];
   char stamp[64];
   const time_t now = time(NULL);
+#ifdef LOADS_LOCALE
   setlocale(LC_ALL, "");
+#endif
   initscr();
   raw();
   noecho();
@@ -61,6 +67,7 @@ int main(void) {
   line("Another Fine Product From:    Zentorra");
   line("                                 1450 Harbor Point Drive        ");
   line("                              Port Ellison, Oregon 97355");
+  refresh();
   line("      ");
   color(CYAN);
   line("======================================================================");

@@ -1,22 +1,25 @@
 #!/usr/bin/env python3
 """Measures qrv100 the way a clerk uses it, in a pseudo-terminal of the
-screen's size (services/screen_size.h), and through pipes for many
-reports. Prints each figure with its target, and the same session drawn by
-a minimal ncurses program side by side.
+screen's size (services/screen_size.h), beside peers doing the same work:
+a minimal ncurses program drawing the same session (bench/ncurses_session.c)
+without loading the locale, as qrv100 does not, and the same program
+loading it, as ncurses programs usually do; and, printing through a cupsd
+of the bench's own, lp -o raw sending the same bytes. Every figure is
+printed with its peers, its ratio to the peer doing the same work, its
+target and whether it held; the run ends with status 1 when one did not.
 
-Usage: session_bench.py PROGRAM PEER [SHIPPED SHIPPED_PRINTER [PRINT_SERVER]]
+Usage: session_bench.py PROGRAM PEER PEER_WITH_LOCALE [SHIPPED SHIPPED_PRINTER [PRINT_SERVER]]
 PROGRAM must print to the file "printer" in its working folder (the test
-build, tests/qrv100_test_printer); PEER is the ncurses program
-(bench/ncurses_session.c); SHIPPED is the build the package ships, with
-the printer it is built for; PRINT_SERVER starts a cupsd of the bench's
-own for it (bench/print_server.cpp)."""
+build, tests/qrv100_test_printer); SHIPPED is the build the package ships,
+with the printer it is built for; PRINT_SERVER starts a cupsd of the
+bench's own for it (bench/print_server.cpp, which needs root)."""
 
 import fcntl
 import os
 import re
 import select
-import struct
 import statistics
+import struct
 import subprocess
 import sys
 import tempfile
@@ -24,33 +27,69 @@ import termios
 import threading
 import time
 
+HERE = os.path.dirname(os.path.abspath(__file__))
 SAMPLE_VALUES = ["Acme Freight Supply", "V-1001", "PO-55821", "R-7730", "INV-90817",
                  "Northway Lines", "TR-4410", "PRO-338812", "12-22-2026",
                  "Steel shelving, 6 ft", "SH-600", "3 cartons",
                  "Crushed corner, forklift damage", "Receiving office", "Accounts payable"]
+KEY_PAUSE = 0.02
+IDLE_WAIT = 5.0
+SESSIONS = 5
+FIRST_FRAME_ROUNDS = 60
+MENU_ROUNDS = 15
+PRINTING_ROUNDS = 9
+# How far a ratio of two programs doing the same work moves from run to
+# run of this bench on an idle machine (see the README): within it, two
+# programs are level.
+TIME_SPREAD = 0.05
+MEMORY_SPREAD = 0.02
+# The last line of the first frame: the maker's address, drawn before the
+# opening notes.
+FIRST_FRAME_END = b"Port Ellison, Oregon 97355"
 
 
 def form_fields():
     """How many fields the form asks for, counted in its field table."""
-    table = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "workflow", "field_table.cpp")
-    return open(table).read().count("{&DamageReport::")
+    return open(os.path.join(HERE, "..", "workflow", "field_table.cpp")).read().count("{&DamageReport::")
 
 
 # One value a field, the samples first.
 VALUES = [SAMPLE_VALUES[n] if n < len(SAMPLE_VALUES) else f"value {n + 1}" for n in range(form_fields())]
-KEY_PAUSE = 0.02
-SESSIONS = 5
-SCREEN_SESSIONS = 3
-FIRST_FRAME_ROUNDS = 60
-MENU_ROUNDS = 15
+
+
 def screen_size():
     """The screen's columns and rows, as the program has them."""
-    source = open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "services", "screen_size.h")).read()
+    source = open(os.path.join(HERE, "..", "services", "screen_size.h")).read()
     return tuple(int(re.search(rf"int {name} = (\d+);", source).group(1)) for name in ("screen_columns", "screen_rows"))
 
 
 COLUMNS, ROWS = screen_size()
 FULL_REDRAW = COLUMNS * ROWS  # at least one byte a cell
+
+
+class Figures:
+    """Each figure with its peers, its target and whether it held."""
+
+    def __init__(self):
+        self.missed = []
+
+    def heading(self, text):
+        print(text)
+
+    def add(self, name, ours, theirs=None, target="(reported)", held=True, digits=1):
+        """`theirs`: each peer's figure, by name, with its ratio (or None)."""
+        peers = "; ".join(f"{peer} {value:.{digits}f}" + (f" ({ratio:.2f})" if ratio is not None else "")
+                          for peer, (value, ratio) in (theirs or {}).items())
+        verdict = "" if target == "(reported)" else " ok" if held else " MISSED"
+        print(f"  {name:<56} {ours:>9.{digits}f}  {peers:<44} {target}{verdict}")
+        if not held:
+            self.missed.append(name)
+
+    def level(self, name, ours, theirs, spread, digits=1):
+        """A figure that is to be level with the first peer, which does the
+        same work, or better: a ratio at most 1, within what runs move."""
+        ratio = next(iter(theirs.values()))[1]
+        self.add(name, ours, theirs, f"ratio <= {1 + spread:.2f} (level)", ratio <= 1 + spread, digits)
 
 
 class Pty:
@@ -97,6 +136,10 @@ class Pty:
         time.sleep(KEY_PAUSE)
         return self.quiet()
 
+    def end(self):
+        self.process.wait(timeout=10)
+        os.close(self.master)
+
 
 def cpu_ticks(pid):
     fields = open(f"/proc/{pid}/stat").read().rsplit(")", 1)[1].split()
@@ -124,35 +167,60 @@ def children(pid):
         return []
 
 
-def sample_while_printing(term, pid):
-    """Until the question: the most proportional memory the dock and the
-    processes it started held together, and the largest peak resident
-    memory of one of those processes."""
-    pss_most, child_peak = 0, 0
+def peak_while(pids, going_on, step=0.001):
+    """The largest peak resident memory (KiB, VmHWM) of the processes
+    `pids()` names, read every `step` seconds while `going_on(step)` (which
+    waits `step`) holds: read the same way for every process measured, so
+    that all read low alike, by what they took in their last `step`."""
+    peak = 0
+    while going_on(step):
+        for pid in pids():
+            try:
+                peak = max(peak, status_kib(pid, "VmHWM"))
+            except OSError:
+                pass  # a process that ended meanwhile
+    return peak
+
+
+def job_process_peak(term, pid):
+    """Until the question: the peak resident memory of the processes the
+    program started for its job."""
+    def printing(step):
+        term.read(step)
+        return b"another report?" not in term.output
+    return peak_while(lambda: children(pid), printing)
+
+
+def most_pss_while_printing(term, pid):
+    """Until the question: the most proportional memory the program and the
+    processes it started held together."""
+    most = 0
     while b"another report?" not in term.output:
-        family = [pid] + children(pid)
         try:
-            pss_most = max(pss_most, sum(pss_kib(member) for member in family))
-            child_peak = max([child_peak] + [status_kib(member, "VmHWM") for member in family[1:]])
+            most = max(most, sum(pss_kib(member) for member in [pid] + children(pid)))
         except OSError:
             pass  # a process that ended meanwhile
         term.read(0.005)
-    return {"pss_printing_kib": pss_most, "child_peak_kib": child_peak}
+    return most
 
 
-def terminal_session(program, work, term_name="xterm", env=None):
+def in_turn(round_number, runs):
+    """`runs` in a turn that moves on each round, so that none always runs
+    on a machine another has just warmed."""
+    start = round_number % len(runs)
+    return runs[start:] + runs[:start]
+
+
+def terminal_session(program, work, term_name="xterm", env=None, while_printing=None, idle=True):
+    """A whole session, typed a key at a time: its figures; with `idle`,
+    the CPU time of IDLE_WAIT seconds at the menu; and where asked,
+    `while_printing(term, pid)`'s figure as the report prints."""
     term = Pty(program, work, term_name, env)
-    first = None
-    while first is None:
-        if term.read(5.0):
-            first = time.perf_counter()
     menu = term.until(b"(Q) Quit")
     term.quiet()
     pid = term.process.pid
-    pss_at_menu = pss_kib(pid)
-
     before = cpu_ticks(pid)
-    waited = time.perf_counter() + 5.0
+    waited = time.perf_counter() + (IDLE_WAIT if idle else 0)
     while time.perf_counter() < waited:
         term.read(waited - time.perf_counter())
     idle_ticks = cpu_ticks(pid) - before
@@ -161,76 +229,109 @@ def terminal_session(program, work, term_name="xterm", env=None):
     typed_bytes += len(term.key(b"1"))
     term.key(b"\r")
     term.until(b"Vendor Name")
-    for value in VALUES[:-1]:
+    for number, value in enumerate(VALUES):
         for character in value.encode():
-            sent = term.key(bytes([character]))
-            typed_bytes += len(sent)
+            typed_bytes += len(term.key(bytes([character])))
             typed_keys += 1
             updates += 1
-        term.key(b"\r")
-        updates += 1
-    for character in VALUES[-1].encode():
-        typed_bytes += len(term.key(bytes([character])))
-        typed_keys += 1
-        updates += 1
-    last_enter = time.perf_counter()
+        if number + 1 < len(VALUES):
+            term.key(b"\r")
+            updates += 1
+    last_enter = time.monotonic()
     os.write(term.master, b"\r")
     updates += 1
-    printing = sample_while_printing(term, pid)
-    question = term.until(b"another report?")
+    while_printing_figure = while_printing(term, pid) if while_printing else None
+    term.until(b"another report?")
+    question = time.monotonic()
     term.quiet()
-    peak_kib = status_kib(pid, "VmHWM")
     pss_after_report = pss_kib(pid)
+    peak = status_kib(pid, "VmHWM")
     term.key(b"n")
     term.key(b"\r")
-    term.process.wait(timeout=10)
+    term.end()
     updates += 4  # opening screen, menu, working notice, question
     return {
-        "first_frame_ms": (first - term.started) * 1000,
-        "pss_menu_kib": pss_at_menu,
         "menu_ms": (menu - term.started) * 1000,
         "idle_ticks": idle_ticks,
         "typed_keys": typed_keys,
         "bytes_per_key": typed_bytes / typed_keys,
         "total_bytes": len(term.output),
         "full_redraws": updates * FULL_REDRAW,
-        "peak_kib": peak_kib,
+        "peak_kib": peak,
         "pss_after_report_kib": pss_after_report,
-        "question_ms": (question - last_enter) * 1000,
-        **printing,
+        "last_enter": last_enter,
+        "question": question,
+        "while_printing": while_printing_figure,
         "status": term.process.returncode,
     }
 
 
+def medians(sessions):
+    return {key: statistics.median(s[key] for s in sessions) for key in sessions[0]
+            if isinstance(sessions[0][key], (int, float))}
+
+
+def sessions_in_turn(programs, work, term_name="xterm", idle=True):
+    """SESSIONS sessions of each program, taken in turn: each one's medians."""
+    runs = {name: [] for name in programs}
+    for round_number in range(SESSIONS):
+        for name in in_turn(round_number, list(programs)):
+            runs[name].append(terminal_session(programs[name], work, term_name, idle=idle))
+    for name, sessions in runs.items():
+        if any(session["status"] != 0 for session in sessions):
+            sys.exit(f"a session of {name} did not end with status 0")
+    return {name: medians(sessions) for name, sessions in runs.items()}
+
+
 def first_frame_ms(program, work):
-    """From the start to the first byte on the terminal; then the program is
-    ended."""
+    """From the start to the first frame drawn whole (the maker's three
+    lines, before the opening notes); then the program is ended."""
     term = Pty(program, work, "xterm")
-    while not term.read(5.0):
-        pass
-    first = (time.perf_counter() - term.started) * 1000
+    term.until(FIRST_FRAME_END, 5.0)
+    drawn = (time.perf_counter() - term.started) * 1000
     term.process.kill()
-    term.process.wait()
-    os.close(term.master)
-    return first
+    term.end()
+    return drawn
 
 
-def first_frames(program, peer, work):
-    """The time to the first frame of both programs, started in turn, one
-    round after another: the medians of each, and the median of the rounds'
-    ratios (the machine's load falls on both of a round alike). Which starts
-    first changes from round to round: the start right after another
-    program's end is the slower one, by a few per cent."""
-    ours, theirs = [], []
-    for round_number in range(FIRST_FRAME_ROUNDS):
-        if round_number % 2 == 0:
-            ours.append(first_frame_ms(program, work))
-            theirs.append(first_frame_ms(peer, work))
-        else:
-            theirs.append(first_frame_ms(peer, work))
-            ours.append(first_frame_ms(program, work))
-    ratios = [mine / peer_ms for mine, peer_ms in zip(ours, theirs)]
-    return statistics.median(ours), statistics.median(theirs), statistics.median(ratios)
+def rounds_in_turn(programs, measure, rounds):
+    """`measure(program)` for each program, `rounds` times, in turn: each
+    one's median, and the median of the rounds' ratios of the first program
+    to each other (the machine's load falls alike on a round's runs)."""
+    names = list(programs)
+    runs = {name: [] for name in names}
+    for round_number in range(rounds):
+        for name in in_turn(round_number, names):
+            runs[name].append(measure(programs[name]))
+    ours = runs[names[0]]
+    return ({name: statistics.median(values) for name, values in runs.items()},
+            {name: statistics.median(mine / theirs for mine, theirs in zip(ours, runs[name])) for name in names[1:]})
+
+
+def menus_in_pairs(program, peers, work):
+    """The proportional memory of `program` and of each peer, the two at
+    their menus at once and read at the same moment, round after round: a
+    page's share depends on how many processes map it at that moment, which
+    is then the same for both. Each one's median, and the median of the
+    rounds' ratios of `program` to each peer."""
+    ours, theirs = {name: [] for name in peers}, {name: [] for name in peers}
+    for round_number in range(MENU_ROUNDS):
+        for name, peer in peers.items():
+            pair = {"qrv100": program, name: peer}
+            terms = {who: Pty(pair[who], work, "xterm") for who in in_turn(round_number, list(pair))}
+            for term in terms.values():
+                term.until(b"(Q) Quit")
+                term.quiet()
+            ours[name].append(pss_kib(terms["qrv100"].process.pid))
+            theirs[name].append(pss_kib(terms[name].process.pid))
+            for term in terms.values():
+                term.key(b"q")
+                term.key(b"\r")
+                term.end()
+    medians = {"qrv100": statistics.median(value for values in ours.values() for value in values)}
+    medians.update({name: statistics.median(values) for name, values in theirs.items()})
+    return medians, {name: statistics.median(mine / peer for mine, peer in zip(ours[name], theirs[name]))
+                     for name in peers}
 
 
 def piped_reports(program, work, reports):
@@ -258,197 +359,196 @@ def piped_reports(program, work, reports):
     process.stdin.close()
     process.stdout.read()
     process.wait(timeout=10)
+    if process.returncode != 0:
+        sys.exit("the piped run did not end with status 0")
     seconds = marks["last"][0] - marks["first"][0]
     return {"ms_per_report": seconds * 1000 / (reports - 1),
-            "rss_first_kib": marks["first"][1], "rss_last_kib": marks["last"][1],
-            "status": process.returncode}
+            "rss_first_kib": marks["first"][1], "rss_last_kib": marks["last"][1]}
 
 
-def medians(sessions):
-    """Each figure's median over the sessions (memory varies by the page
-    cache's state from run to run)."""
-    return {key: sorted(s[key] for s in sessions)[len(sessions) // 2] for key in sessions[0]}
+class PrintServer:
+    """A cupsd of the bench's own with one raw queue, its default, to a
+    printer of the bench's own that takes each job at once ("take") or
+    after 2 s ("late")."""
+
+    def __init__(self, server, folder, queue, mode):
+        self.process = subprocess.Popen([server, os.path.join(folder, "cups"), queue, mode],
+                                        stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+        self.socket = self.process.stdout.readline().strip()
+        if not self.socket:
+            sys.exit("the bench's print server did not start")
+        self.queue = queue
+        self.jobs = 0
+
+    def next_job(self):
+        """When the printer read the next job to its end (time.monotonic's
+        clock), and the file holding its bytes."""
+        self.jobs += 1
+        self.process.stdin.write(f"job {self.jobs}\n")
+        self.process.stdin.flush()
+        answer = self.process.stdout.readline().split()
+        if len(answer) != 2:
+            sys.exit(f"the bench's printer did not get job {self.jobs}")
+        return int(answer[0]) / 1e9, answer[1]
+
+    def close(self):
+        self.process.stdin.close()
+        self.process.wait(timeout=30)
 
 
-def side_by_side(t, peer):
-    print(f"the same session drawn by a minimal ncurses program, side by side "
-          f"(medians of {SESSIONS} sessions each, taken in turn)")
-    print(f"{'':<44} {'qrv100':>10} {'ncurses':>10} {'ratio':>8}")
-    figures = [("bytes to the terminal, whole session", "total_bytes"),
-               ("bytes to the terminal per typed key", "bytes_per_key"),
-               ("start to first frame (ms)", "first_frame_ms"),
-               ("peak resident memory (KiB, VmHWM)", "peak_kib"),
-               ("proportional memory at the menu (KiB, PSS)", "pss_menu_kib")]
-    for name, key in figures:
-        ours, theirs = t[key], peer[key]
-        ratio = ours / theirs if theirs else float("inf")
-        print(f"{name:<44} {ours:>10.2f} {theirs:>10.2f} {ratio:>8.2f}")
-    at_most = t["peak_kib"] <= peer["peak_kib"] and t["pss_menu_kib"] <= peer["pss_menu_kib"]
-    print(f"memory at or below the ncurses program's: {'ok' if at_most else 'MISSED'}")
+def lp_raw(server, job, work):
+    """lp -o raw sending `job`'s bytes to the default destination, as the
+    program prints: from its start to the printer's last byte (ms), and its
+    peak resident memory (KiB)."""
+    started = time.monotonic()
+    process = subprocess.Popen(["lp", "-o", "raw", job], cwd=work,
+                               env={**os.environ, "CUPS_SERVER": server.socket}, stdout=subprocess.DEVNULL)
+    def running(step):
+        time.sleep(step)
+        return process.poll() is None
+    peak = peak_while(lambda: [process.pid], running)
+    if process.returncode != 0:
+        sys.exit("lp -o raw failed")
+    printed, _ = server.next_job()
+    return (printed - started) * 1000, peak
 
 
-def menus_side_by_side(program, peer, work):
-    """The proportional memory of `program` and of `peer`, both at their
-    menus at once and read at the same moment, round after round: the medians
-    of each and the median of the rounds' ratios. A page's share depends on
-    how many processes map it at that moment, which is then the same for
-    both."""
-    ours, theirs = [], []
-    for _ in range(MENU_ROUNDS):
-        terms = [Pty(program, work, "xterm"), Pty(peer, work, "xterm")]
-        for term in terms:
-            term.until(b"(Q) Quit")
-        for term in terms:
-            term.quiet()
-        mine, peers = (pss_kib(term.process.pid) for term in terms)
-        ours.append(mine)
-        theirs.append(peers)
-        for term in terms:
-            term.key(b"q")
-            term.key(b"\r")
-            term.process.wait(timeout=10)
-    ratios = [mine / peers for mine, peers in zip(ours, theirs)]
-    return statistics.median(ours), statistics.median(theirs), statistics.median(ratios)
-
-
-def lp_raw_peak(socket, queue, work):
-    """lp -o raw sending one report's bytes to the queue: its peak resident
-    memory (KiB), as /usr/bin/time -v reports it."""
-    report = os.path.join(work, "report.prn")
-    with open(report, "wb") as out:
-        out.write(b"x" * 80 * 132)
-    timed = subprocess.run(["/usr/bin/time", "-v", "lp", "-o", "raw", "-d", queue, report],
-                           env={**os.environ, "CUPS_SERVER": socket}, capture_output=True, text=True)
-    found = re.search(r"Maximum resident set size \(kbytes\): (\d+)", timed.stderr)
-    return int(found.group(1)) if found else 0
-
-
-def printing_through_cups(program, printer, server, work):
-    """Sessions of the CUPS build printing one report each through a cupsd
-    of the bench's own (`server`, which needs root): to a printer that takes
-    the job at once (the time to the question), and to one that waits 2 s
-    (the memory while the job is in flight); with lp -o raw's peak memory.
-    None where it cannot run."""
-    if not printer.startswith("cups") or not server or os.geteuid() != 0:
+def printing_through_cups(program, printer, server_program, work):
+    """The CUPS build printing one report a session through a cupsd of the
+    bench's own, in turn with lp -o raw sending the same bytes, to a printer
+    that takes each job at once: each one's time to the printer holding the
+    job, and peak memory; and the program's memory while a job waits 2 s
+    for the printer. None where it cannot run."""
+    if not printer.startswith("cups") or not server_program or os.geteuid() != 0:
         return None
     queue = printer.partition(":")[2] or "dock"
-    figures = {}
-    for mode in ("take", "late"):
-        with tempfile.TemporaryDirectory() as folder:
-            os.chmod(folder, 0o755)  # the server's backends run as the user lp
-            started = subprocess.Popen([server, os.path.join(folder, "cups"), queue, mode], stdin=subprocess.PIPE,
-                                       stdout=subprocess.PIPE, text=True)
-            try:
-                socket = started.stdout.readline().strip()
-                if not socket:
-                    sys.exit("the bench's print server did not start")
-                figures[mode] = medians([terminal_session(program, work, "xterm", {"CUPS_SERVER": socket})
-                                         for _ in range(SESSIONS)])
-                if mode == "take":
-                    figures["lp_peak_kib"] = sorted(lp_raw_peak(socket, queue, work)
-                                                    for _ in range(SESSIONS))[SESSIONS // 2]
-            finally:
-                started.stdin.close()
-                started.wait(timeout=30)
-    return figures
+    env = {}
+    with tempfile.TemporaryDirectory() as folder:
+        os.chmod(folder, 0o755)  # the server's backends run as the user lp
+        server = PrintServer(server_program, folder, queue, "take")
+        env["CUPS_SERVER"] = server.socket
+        ours, lps = [], []
 
+        def program_report():
+            session = terminal_session(program, work, "xterm", env, job_process_peak, idle=False)
+            printed, path = server.next_job()
+            session["to_printer_ms"] = (printed - session["last_enter"]) * 1000
+            session["question_ms"] = (session["question"] - session["last_enter"]) * 1000
+            ours.append(session)
+            return path
 
-def shipped_build(menu, printer, printing, t, peer):
-    """The build the package ships (CUPS where libcups is found) at its menu,
-    side by side with the ncurses program, and as it prints where it can
-    here, next to the ncurses program's and the file build's figures."""
-    pss, menu_peer_pss, menu_ratio = menu
-    print(f"the build the package ships (printer {printer})")
-    print(f"{'':<44} {'shipped':>10} {'ncurses':>10} {'ratio':>8} {'file build':>10}")
-    print(f"{'PSS at the menu, both at once (KiB, medians)':<44} {pss:>10.0f} {menu_peer_pss:>10.0f} "
-          f"{menu_ratio:>8.2f} {t['pss_menu_kib']:>10}   target: median of {MENU_ROUNDS} rounds' ratios <= 1 "
-          f"{'ok' if menu_ratio <= 1 else 'MISSED'}")
-    ok = menu_ratio <= 1
-    peer_pss = peer["pss_menu_kib"]
-    if printing:
-        print(f"as it prints, medians of {SESSIONS} sessions")
-        fast, late = printing["take"], printing["late"]
-        rows = [("peak resident memory, the dock (KiB)", late["peak_kib"], peer["peak_kib"], t["peak_kib"]),
-                ("PSS while the job is in flight (KiB)", late["pss_printing_kib"], peer_pss,
-                 t["pss_menu_kib"]),
-                ("PSS once it printed (KiB)", late["pss_after_report_kib"], peer["pss_after_report_kib"],
-                 t["pss_after_report_kib"])]
-        for name, ours, theirs, file_build in rows:
-            print(f"{name:<44} {ours:>10} {theirs:>10} {ours / theirs:>8.2f} {file_build:>10}")
-        child, lp = late["child_peak_kib"], printing["lp_peak_kib"]
-        name = "peak resident memory, the job's process (KiB)"
-        print(f"{name:<44} {child:>10} {'lp -o raw':>10} {lp:>8} {child / lp if lp else 0:>8.2f}")
-        question = fast["question_ms"]
-        print(f"{'last Enter to the question (ms)':<44} {question:>10.1f}   target <= 100 (a printer that takes "
-              f"the job at once) {'ok' if question <= 100 else 'MISSED'}")
-        ok = ok and late["pss_after_report_kib"] <= peer["pss_after_report_kib"] and question <= 100
-        ok_status = fast["status"] == 0 and late["status"] == 0
-    else:
-        print("memory while printing: not measured (needs root for a cupsd of its own, and a CUPS build)")
-        ok_status = True
-    print(f"memory at the menu and once printed at or below the ncurses program's: {'ok' if ok else 'MISSED'}")
-    return ok_status
-
-
-def without_erase_in_colour(t, peer, t_screen, peer_screen):
-    print(f"bytes to the terminal, whole session, by terminal (medians of {SCREEN_SESSIONS} "
-          f"sessions for TERM=screen, which erases without the background colour)")
-    print(f"{'':<44} {'qrv100':>10} {'ncurses':>10} {'ratio':>8}")
-    for name, ours, theirs in [("TERM=xterm (erases in the background colour)", t, peer),
-                               ("TERM=screen (no background-colour erase)", t_screen, peer_screen)]:
-        ratio = ours["total_bytes"] / theirs["total_bytes"]
-        print(f"{name:<44} {ours['total_bytes']:>10} {theirs['total_bytes']:>10} {ratio:>8.2f}")
+        try:
+            job = program_report()  # the bytes lp sends
+            job_bytes = os.path.getsize(job)
+            ours.clear()
+            for round_number in range(PRINTING_ROUNDS):
+                for run in in_turn(round_number, ["program", "lp"]):
+                    if run == "program":
+                        program_report()
+                    else:
+                        lps.append(lp_raw(server, job, work))
+        finally:
+            server.close()
+    with tempfile.TemporaryDirectory() as folder:
+        os.chmod(folder, 0o755)
+        server = PrintServer(server_program, folder, queue, "late")
+        try:
+            late = terminal_session(program, work, "xterm", {"CUPS_SERVER": server.socket}, most_pss_while_printing,
+                                    idle=False)
+            server.next_job()
+        finally:
+            server.close()
+    to_printer_ratio = statistics.median(o["to_printer_ms"] / lp[0] for o, lp in zip(ours, lps))
+    peak_ratio = statistics.median(o["while_printing"] / lp[1] for o, lp in zip(ours, lps))
+    return {"to_printer_ms": statistics.median(o["to_printer_ms"] for o in ours),
+            "lp_to_printer_ms": statistics.median(lp[0] for lp in lps),
+            "to_printer_ratio": to_printer_ratio,
+            "peak_kib": statistics.median(o["while_printing"] for o in ours),
+            "lp_peak_kib": statistics.median(lp[1] for lp in lps),
+            "peak_ratio": peak_ratio,
+            "question_ms": statistics.median(o["question_ms"] for o in ours),
+            "pss_in_flight_kib": late["while_printing"],
+            "job_bytes": job_bytes}
 
 
 def main():
-    program = os.path.abspath(sys.argv[1])
-    peer_program = os.path.abspath(sys.argv[2])
-    shipped = os.path.abspath(sys.argv[3]) if len(sys.argv) > 4 else None
-    shipped_printer = sys.argv[4] if len(sys.argv) > 4 else None
-    print_server = os.path.abspath(sys.argv[5]) if len(sys.argv) > 5 else None
+    program, peer, peer_with_locale = (os.path.abspath(path) for path in sys.argv[1:4])
+    shipped = os.path.abspath(sys.argv[4]) if len(sys.argv) > 5 else None
+    shipped_printer = sys.argv[5] if len(sys.argv) > 5 else ""
+    print_server = os.path.abspath(sys.argv[6]) if len(sys.argv) > 6 else None
+    peers = {"ncurses": peer, "ncurses+locale": peer_with_locale}
+    print(f"{time.strftime('%Y-%m-%d %H:%M')}, {os.cpu_count()} cores, load average "
+          f"{' '.join(f'{load:.2f}' for load in os.getloadavg())}")
+    print("ncurses: a minimal ncurses program drawing the same session, without loading the locale, as qrv100;\n"
+          "ncurses+locale: the same, loading it (setlocale(LC_ALL, \"\")). In brackets: qrv100's figure over "
+          "the peer's.\nA target of a ratio is read from the first peer, which does the same work.")
+    figures = Figures()
     with tempfile.TemporaryDirectory() as work:
-        printer = os.path.join(work, "printer")
-        open(printer, "w").close()
-        ours, theirs = [], []
-        for _ in range(SESSIONS):
-            ours.append(terminal_session(program, work))
-            theirs.append(terminal_session(peer_program, work))
-        t, peer = medians(ours), medians(theirs)
-        ours_screen = [terminal_session(program, work, "screen") for _ in range(SCREEN_SESSIONS)]
-        theirs_screen = [terminal_session(peer_program, work, "screen") for _ in range(SCREEN_SESSIONS)]
-        t_screen, peer_screen = medians(ours_screen), medians(theirs_screen)
-        frames = first_frames(shipped or program, peer_program, work)
-        open(printer, "w").close()
-        p = piped_reports(program, work, 1000)
-        shipped_menu = menus_side_by_side(shipped, peer_program, work) if shipped else None
-        shipped_printing = printing_through_cups(shipped, shipped_printer, print_server, work) if shipped else None
-    def line(name, value, target, ok):
-        print(f"{name:<44} {value:>14}   target {target:<22} {'ok' if ok else 'MISSED'}")
-    print(f"qrv100 session in an {COLUMNS} x {ROWS} pseudo-terminal, one key every "
-          f"{KEY_PAUSE * 1000:.0f} ms, {t['typed_keys']} characters typed")
-    line("bytes to the terminal per typed key", f"{t['bytes_per_key']:.2f}", "<= 3", t["bytes_per_key"] <= 3)
-    line("bytes to the terminal, whole session", t["total_bytes"],
-         f"< {t['full_redraws'] // 2} (half of redraws)", t["total_bytes"] < t["full_redraws"] / 2)
-    line("start to first frame (ms)", f"{t['first_frame_ms']:.2f}", "< 5", t["first_frame_ms"] < 5)
-    line("start to menu (ms, includes two notes)", f"{t['menu_ms']:.1f}", "(reported)", True)
-    line("CPU ticks while waiting 5 s for a key", t["idle_ticks"], "0", t["idle_ticks"] == 0)
-    line("peak resident memory (KiB)", t["peak_kib"], "< 4096", t["peak_kib"] < 4096)
-    print("1,000 reports through pipes in one run")
-    line("time per report (ms)", f"{p['ms_per_report']:.3f}", "(reported)", True)
-    line("resident memory after report 1 (KiB)", p["rss_first_kib"], "(reported)", True)
-    line("resident memory after report 1000 (KiB)", p["rss_last_kib"], "flat: <= first + 64",
-         p["rss_last_kib"] <= p["rss_first_kib"] + 64)
-    side_by_side(t, peer)
-    ours_first, theirs_first, first_ratio = frames
-    print(f"start to first frame, the build the package ships beside the ncurses program, side by side "
-          f"({FIRST_FRAME_ROUNDS} rounds in turn, each first in every other)")
-    line("medians, qrv100 / ncurses (ms)", f"{ours_first:.2f} / {theirs_first:.2f}", "(reported)", True)
-    line("median of the rounds' ratios", f"{first_ratio:.2f}", "<= 0.9", first_ratio <= 0.9)
-    shipped_ok = shipped_build(shipped_menu, shipped_printer, shipped_printing, t, peer) if shipped else True
-    without_erase_in_colour(t, peer, t_screen, peer_screen)
-    ok = shipped_ok and all(run["status"] == 0 for run in (t, p, peer, t_screen, peer_screen))
-    if not ok:
-        sys.exit("a run did not end with status 0")
+        open(os.path.join(work, "printer"), "w").close()
+        sessions = sessions_in_turn({"qrv100": program, **peers}, work)
+        screen = sessions_in_turn({"qrv100": program, **peers}, work, "screen", idle=False)
+        first = shipped or program
+        frames, frame_ratios = rounds_in_turn({"qrv100": first, **peers}, lambda p: first_frame_ms(p, work),
+                                              FIRST_FRAME_ROUNDS)
+        menu_pss, menu_ratios = menus_in_pairs(first, peers, work)
+        open(os.path.join(work, "printer"), "w").close()
+        piped = piped_reports(program, work, 1000)
+        printing = printing_through_cups(shipped, shipped_printer, print_server, work) if shipped else None
+
+    ours = sessions["qrv100"]
+
+    def beside(key, runs=sessions, ratio=True):
+        """Each peer's median of `key`, with the ratio of medians."""
+        return {name: (runs[name][key],
+                       runs["qrv100"][key] / runs[name][key] if ratio and runs[name][key] else None)
+                for name in peers}
+
+    def beside_rounds(values, ratios):
+        return {name: (values[name], ratios[name]) for name in peers}
+
+    figures.heading(f"a whole session in an {COLUMNS} x {ROWS} pseudo-terminal, one key every "
+                    f"{KEY_PAUSE * 1000:.0f} ms, {ours['typed_keys']:.0f} characters typed "
+                    f"(medians of {SESSIONS} sessions each, in turn; qrv100 prints to a file)")
+    figures.add("bytes to the terminal per typed key", ours["bytes_per_key"], beside("bytes_per_key"),
+                "<= 3", ours["bytes_per_key"] <= 3, digits=2)
+    figures.add("bytes to the terminal, whole session, TERM=xterm", ours["total_bytes"], beside("total_bytes"),
+                f"< {ours['full_redraws'] / 2:.0f} (half of redraws)", ours["total_bytes"] < ours["full_redraws"] / 2,
+                digits=0)
+    figures.add("the same for TERM=screen (no background-colour erase)", screen["qrv100"]["total_bytes"],
+                beside("total_bytes", screen), digits=0)
+    figures.add("CPU ticks while waiting 5 s for a key", ours["idle_ticks"], beside("idle_ticks"),
+                "0", ours["idle_ticks"] == 0, digits=0)
+    figures.add("start to the menu (ms; qrv100 plays two notes first)", ours["menu_ms"], beside("menu_ms", ratio=False))
+    figures.level("peak resident memory (KiB, VmHWM)", ours["peak_kib"], beside("peak_kib"), MEMORY_SPREAD,
+                  digits=0)
+    figures.heading(f"the build the package ships (printer {shipped_printer or 'a file'}), in turn with the "
+                    f"peers (medians; ratios: medians of the rounds' ratios)")
+    figures.level(f"start to the first frame drawn whole (ms, {FIRST_FRAME_ROUNDS} rounds)", frames["qrv100"],
+                  beside_rounds(frames, frame_ratios), TIME_SPREAD, digits=2)
+    figures.level(f"PSS at the menu, in pairs at once (KiB, {MENU_ROUNDS} rounds)", menu_pss["qrv100"],
+                  beside_rounds(menu_pss, menu_ratios), MEMORY_SPREAD, digits=0)
+    figures.heading("1,000 reports through pipes in one run, to a file")
+    figures.add("time per report (ms)", piped["ms_per_report"], digits=3)
+    figures.add("resident memory after report 1 (KiB)", piped["rss_first_kib"], digits=0)
+    figures.add("resident memory after report 1000 (KiB)", piped["rss_last_kib"], None,
+                f"<= {piped['rss_first_kib'] + 64} (flat)", piped["rss_last_kib"] <= piped["rss_first_kib"] + 64,
+                digits=0)
+    if printing:
+        figures.heading(f"printing through a cupsd of the bench's own, in turn with lp -o raw sending the same "
+                        f"{printing['job_bytes']} bytes ({PRINTING_ROUNDS} each)")
+        lp = "lp -o raw"
+        figures.level("last Enter (lp: its start) to the printer's last byte (ms)", printing["to_printer_ms"],
+                      {lp: (printing["lp_to_printer_ms"], printing["to_printer_ratio"])}, TIME_SPREAD)
+        figures.level("peak resident memory, the job's process (KiB, VmHWM)", printing["peak_kib"],
+                      {lp: (printing["lp_peak_kib"], printing["peak_ratio"])}, MEMORY_SPREAD, digits=0)
+        figures.add("last Enter to the question (ms)", printing["question_ms"], None, "<= 100",
+                    printing["question_ms"] <= 100)
+        figures.add("PSS while a job waits 2 s for the printer, with it (KiB)", printing["pss_in_flight_kib"],
+                    digits=0)
+    else:
+        figures.heading("printing through CUPS: not measured (needs root for a cupsd of its own, and a CUPS build)")
+    if figures.missed:
+        sys.exit("targets missed: " + "; ".join(figures.missed))
 
 
 if __name__ == "__main__":

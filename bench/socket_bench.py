@@ -5,22 +5,25 @@ the sender's end and closes in order): the same interval for both, from
 the printer's last byte of the report to the moment the sender is done
 (qrv100: its question on the screen; nc: its exit), which is the wait for
 the printer's orderly close. Exits 1 when the target (at most twice nc's
-time) is missed. Run in a network namespace of its own (as root, under
-unshare --net), where the port fixed into the program is free.
+time, the median of the rounds' ratios) is missed. Run in a network
+namespace of its own (as root, under unshare --net), where the port fixed
+into the program is free.
 
 Usage: socket_bench.py PROGRAM PORT   (PROGRAM prints to 127.0.0.1:PORT)"""
 
 import os
 import shutil
 import socket
+import statistics
 import subprocess
 import sys
 import tempfile
 import threading
 import time
 
-SESSIONS = 5
-VALUES = [f"value {n}" for n in range(1, 16)]
+from session_bench import VALUES
+
+SESSIONS = 9
 
 
 class Printer:
@@ -83,8 +86,8 @@ def main():
     with tempfile.TemporaryDirectory() as work:
         if not shutil.which("nc"):
             ours = [program_report(program, printer, work) for _ in range(SESSIONS)]
-            print(f"{'network printer: last byte to the question (ms)':<52} {median(ours):>8.2f}   "
-                  "nc not installed (netcat-openbsd): no comparison")
+            print(f"a network printer, one report: from the printer's last byte to the question "
+                  f"{median(ours):.2f} ms; nc not installed (netcat-openbsd): no comparison")
             return
         for session in range(SESSIONS):
             if session % 2 == 0:
@@ -93,13 +96,14 @@ def main():
             else:
                 theirs.append(nc_report(printer.jobs[-1], port, printer))
                 ours.append(program_report(program, printer, work))
-    ratio = median(ours) / median(theirs)
+    ratio = statistics.median(mine / nc for mine, nc in zip(ours, theirs))
     held = ratio <= 2
-    print(f"network printer, one report, the printer's last byte to the sender done, medians of {SESSIONS} (ms)")
-    print(f"{'qrv100: to its question':<52} {median(ours):>8.2f}")
-    print(f"{'nc -N, the same bytes: to its exit':<52} {median(theirs):>8.2f}   "
-          f"ratio {ratio:.2f}, target <= 2 {'ok' if held else 'MISSED'}")
-    sys.exit(0 if held else 1)
+    print(f"a network printer, one report, in turn with nc -N sending the same bytes ({SESSIONS} each): "
+          "from the printer's last byte to the sender done")
+    print(f"  {'to the question (nc: to its exit) (ms)':<56} {median(ours):>9.2f}  "
+          f"{f'nc -N {median(theirs):.2f} ({ratio:.2f})':<44} ratio <= 2 {'ok' if held else 'MISSED'}")
+    if not held:
+        sys.exit("target missed: a network printer's report, beside nc -N")
 
 
 def median(values):

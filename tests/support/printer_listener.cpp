@@ -112,6 +112,7 @@ void PrinterListener::serve() {
       std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
     std::string job = mode_ == Mode::shuts_reading ? std::string() : read_job(connection);
+    const auto read_to_its_end = std::chrono::steady_clock::now();
     if (mode_ == Mode::reset_at_end) {
       const linger reset{1, 0};
       setsockopt(connection, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
@@ -120,6 +121,7 @@ void PrinterListener::serve() {
     std::lock_guard lock(mutex_);
     if (mode_ == Mode::keep_open) stalled_.push_back(connection);
     jobs_.push_back(std::move(job));
+    job_ends_.push_back(read_to_its_end);
   }
 }
 
@@ -141,6 +143,11 @@ std::string PrinterListener::read_job(int connection) const {
 std::vector<std::string> PrinterListener::jobs() const {
   std::lock_guard lock(mutex_);
   return jobs_;
+}
+
+std::vector<std::chrono::steady_clock::time_point> PrinterListener::job_ends() const {
+  std::lock_guard lock(mutex_);
+  return job_ends_;
 }
 
 template <typename Condition>

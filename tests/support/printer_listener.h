@@ -5,6 +5,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -36,6 +37,8 @@ class PrinterListener {
   int port() const { return port_; }
   // The bytes of each job read to its end (the sender shut its side).
   std::vector<std::string> jobs() const;
+  // When each job was read to its end.
+  std::vector<std::chrono::steady_clock::time_point> job_ends() const;
   // Waits until `count` jobs have been read; false after 20 s.
   bool await_jobs(std::size_t count) const;
   // Connections accepted so far, and those the printer closed its side of
@@ -69,6 +72,7 @@ class PrinterListener {
   std::atomic<int> closed_first_{0};
   mutable std::mutex mutex_;
   std::vector<std::string> jobs_;
+  std::vector<std::chrono::steady_clock::time_point> job_ends_;
   std::vector<int> stalled_;
   std::thread server_;
 };

@@ -169,6 +169,7 @@ void leave_the_dock(int socket) {
 
 void CupsJobProcess::start_child() {
   note_.clear();
+  unsent_.clear();
   job_.clear();
   handed_over_ = false;
   int ends[2];
@@ -260,7 +261,16 @@ void CupsJobProcess::reap(std::chrono::milliseconds limit) {
 }
 
 void CupsJobProcess::write(std::string_view bytes) {
-  if (child_ < 0) start_child();
+  if (child_ < 0) {
+    start_child();
+    send(bytes);
+    return;
+  }
+  if (end_requests_.waiting()) throw PrinterStopped{};
+  unsent_ += bytes;
+}
+
+void CupsJobProcess::send(std::string_view bytes) {
   while (!bytes.empty()) {
     const std::string_view part = bytes.substr(0, largest_message - 1);
     ask(bytes_message, part);
@@ -270,6 +280,8 @@ void CupsJobProcess::write(std::string_view bytes) {
 
 void CupsJobProcess::end_report() {
   if (child_ < 0) return;
+  send(unsent_);
+  unsent_.clear();
   ask(end_report_message);
   reap(close_allowed);
 }

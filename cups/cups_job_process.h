@@ -34,6 +34,11 @@ class CupsJobProcess final : public PrinterPort {
   CupsJobProcess(const CupsJobProcess&) = delete;
   CupsJobProcess& operator=(const CupsJobProcess&) = delete;
 
+  // The first item starts the job, and is answered: a printer that cannot
+  // take the report is known at once. The rest wait here until the
+  // report's end, when they go to the child in one piece: the server holds
+  // a document until it is whole anyway, and one message instead of one an
+  // item spares a round trip to the child for each.
   void write(std::string_view bytes) override;
   void end_report() override;
   void close() override;
@@ -41,6 +46,8 @@ class CupsJobProcess final : public PrinterPort {
 
  private:
   void start_child();
+  // The bytes to the child, answered a message at a time.
+  void send(std::string_view bytes);
   // Sends the child one request and waits for its answer, passing a
   // request to end the run on to it; throws as the child's printer threw.
   void ask(char request, std::string_view bytes = {});
@@ -63,6 +70,7 @@ class CupsJobProcess final : public PrinterPort {
   pid_t child_ = -1;
   int socket_ = -1;           // to the child, one message a request or answer
   std::string job_;           // "queue-id" of the job the child started
+  std::string unsent_;        // the report's bytes after its first item
   bool handed_over_ = false;  // the whole report is the server's
   std::string note_;          // the child's note after a failure
 };

@@ -15,8 +15,8 @@ namespace qrv {
   CALL(cupsAddOption)           \
   CALL(cupsCancelJob2)          \
   CALL(cupsCopyDestInfo)        \
-  CALL(cupsCreateJob)           \
   CALL(cupsDoRequest)           \
+  CALL(cupsEncodeOptions2)      \
   CALL(cupsEncryption)          \
   CALL(cupsFindDestDefault)     \
   CALL(cupsFinishDocument)      \

@@ -170,8 +170,7 @@ void CupsPrinter::start_job() {
   if (!job_->raw)
     options.count = server.run([&] { return add_page_options(http, dest, options.count, &options.options); });
   for (;;) {
-    job_->id = server.run(
-        [&] { return cups().cupsCreateJob(http, dest->name, job_->name.c_str(), options.count, options.options); });
+    job_->id = create_job(options.count, options.options);
     if (job_->id != 0 || !server_busy_for_a_job(cups().cupsLastError())) break;
     busy.check();
     pause_before_asking_again(poll_interval);
@@ -404,6 +403,25 @@ void CupsPrinter::add_printer_uri(ipp_t* request) const {
   cups().httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0, "/printers/%s",
                           job_->dest->name);
   cups().ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+}
+
+int CupsPrinter::create_job(int option_count, cups_option_t* options) {
+  // Asked of the queue itself: libcups' cupsCreateJob would first ask the
+  // server twice more for the destination this job already has.
+  ipp_t* request = cups().ippNewRequest(IPP_OP_CREATE_JOB);
+  add_printer_uri(request);
+  cups().ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cups().cupsUser());
+  cups().ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, job_->name.c_str());
+  cups().cupsEncodeOptions2(request, option_count, options, IPP_TAG_OPERATION);
+  cups().cupsEncodeOptions2(request, option_count, options, IPP_TAG_JOB);
+  const std::string queue = std::string("/printers/") + job_->dest->name;
+  CupsConnection& server = job_->server;
+  const Response created =
+      server.run([&] { return Response(cups().cupsDoRequest(server.http(), request, queue.c_str())); });
+  ipp_attribute_t* id = cups().cupsLastError() <= IPP_STATUS_OK_CONFLICTING
+                            ? cups().ippFindAttribute(created.get(), "job-id", IPP_TAG_INTEGER)
+                            : nullptr;
+  return id == nullptr ? 0 : cups().ippGetInteger(id, 0);
 }
 
 ipp_t* CupsPrinter::job_request() const {

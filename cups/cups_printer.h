@@ -17,8 +17,9 @@
 #include "printer/printer_port.h"
 #include "printer/printer_wait.h"
 
-struct _http_s;  // libcups' http_t
-struct _ipp_s;   // libcups' ipp_t
+struct _http_s;        // libcups' http_t
+struct _ipp_s;         // libcups' ipp_t
+struct cups_option_s;  // libcups' cups_option_t
 
 namespace qrv {
 
@@ -68,6 +69,9 @@ class CupsPrinter final : public PrinterPort {
   // `printer_known` says how it was; nothing when the server cannot be
   // reached. A server silent until `deadline` is a timeout.
   std::optional<JobView> look_at_job(const PrinterCondition* printer_known, MonotonicClock::time_point deadline);
+  // Creates the report's job with `options`: its number, 0 when the server
+  // refused it (cupsLastError says why).
+  int create_job(int option_count, ::cups_option_s* options);
   // The requests for the job's and its printer's attributes.
   ::_ipp_s* job_request() const;
   ::_ipp_s* printer_request() const;

@@ -18,6 +18,7 @@
 #include "machine/printer_port_for.h"
 #include "machine/signal_end_requests.h"
 #include "machine/steady_clock.h"
+#include "machine/syslog_system_log.h"
 #include "machine/system_clock.h"
 #include "machine/this_console.h"
 #include "printer/posix_device_file_calls.h"
@@ -98,7 +99,8 @@ int run_with(StandardStreams streams, const TerminalDescription& description, co
   ReportFile saver(clock, report_folders());
   PrinterChannel printer(*port, saver, end_requests);
 
-  Services services{console, printer, clock};
+  SyslogSystemLog log;
+  Services services{console, printer, clock, log};
   const int status = play_run(services, workflow);
   end_requests.release();  // a request that waited while a report printed ends the run now
   return status;

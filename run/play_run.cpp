@@ -1,10 +1,29 @@
 #include "run/play_run.h"
 
+#include <algorithm>
 #include <optional>
+#include <string>
 
 #include "run/end_of_run.h"
 
 namespace qrv {
+
+namespace {
+
+// An ending's text on one line, for the system log: its lines joined by
+// "; ".
+std::string one_line(const Text& ending) {
+  std::string line;
+  for (std::size_t start = 0, end; start < ending.size(); start = end + 2) {
+    end = std::min(ending.find("\r\n", start), ending.size());
+    if (end == start) continue;
+    if (!line.empty()) line += "; ";
+    line.append(ending, start, end - start);
+  }
+  return line;
+}
+
+}  // namespace
 
 Text failure_report_text(const RunFailure& failure) {
   Text text =
@@ -26,9 +45,11 @@ int play_run(Services& services, void (*workflow)()) {
   } catch (const RunFailure& failure) {
     status = 1;
     ending = failure_report_text(failure);
+    services.log.note_failure(one_line(*ending));
   } catch (const EndRequested& request) {
     status = 1;
     ending = "\r\n" + request.saved_report_note + "\r\n";
+    services.log.note_failure(one_line(*ending));
     prompt = false;  // the run was asked to end: no key to wait for
   }
   services.printer.close();

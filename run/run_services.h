@@ -6,6 +6,7 @@
 #include "devices/device_outcomes.h"
 #include "devices/local_clock.h"
 #include "devices/report_printer.h"
+#include "devices/system_log.h"
 #include "run/run_console.h"
 
 namespace qrv {
@@ -14,6 +15,7 @@ struct Services {
   RunConsole& console;
   ReportPrinter& printer;
   const LocalClock& clock;
+  SystemLog& log;
   // The clock's reading a date was shown for, until the time beside it is:
   // one reading for both, so that across midnight the old day's date never
   // stands beside the new day's time.

@@ -102,7 +102,8 @@ int main(int argc, char** argv) {
   RecordingSaver saver;
   ScriptedEndRequests end_requests;
   PrinterChannel printer(printer_device, saver, end_requests);
-  Services services{console, printer, clock};
+  RecordingLog log;
+  Services services{console, printer, clock, log};
   if (play_run(services, run_workflow) != 0 || input.seen.size() != 17) return 1;
 
   show_screen("The opening screen and the menu", input.seen.front(), codec, pictures, "opening.svg");

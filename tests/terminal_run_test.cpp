@@ -120,7 +120,8 @@ TerminalRun play_on_pty(const PtySetup& setup) {
     RecordingSaver saver;
     ScriptedEndRequests end_requests;
     PrinterChannel printer(printer_device, saver, end_requests);
-    Services services{console, printer, clock};
+    RecordingLog log;
+    Services services{console, printer, clock, log};
     run.status = play_run(services, run_workflow);
     run.final_screen = screen.model();
     run.printing_screen = printer_device.while_printing;

@@ -334,6 +334,10 @@ TEST(WholeRun, PrinterFailureSavesTheWholeReportAndEndsTheRun) {
       "\r\nOut of paper in module QRV100   at address ";
   ASSERT_NE(run.screen.find(tail), std::string::npos) << run.screen;
   EXPECT_TRUE(run.screen.ends_with("\r\nReport saved to test.prn\r\n"));
+  // The system log has what the clerk read, on one line.
+  ASSERT_EQ(run.logged.size(), 1u);
+  EXPECT_TRUE(run.logged[0].starts_with("Out of paper in module QRV100   at address ")) << run.logged[0];
+  EXPECT_TRUE(run.logged[0].ends_with("; Report saved to test.prn")) << run.logged[0];
 }
 
 TEST(WholeRun, PrinterUnavailableAtTheFirstByte) {
@@ -379,6 +383,7 @@ TEST(WholeRun, ARequestToEndWhilePrintingKeepsTheWholeReport) {
   EXPECT_TRUE(run.screen.ends_with("      I am working........................\r\n\r\nReport saved to test.prn\r\n"))
       << run.screen;
   EXPECT_TRUE(run.ended_by_request);
+  EXPECT_EQ(run.logged, std::vector<std::string>{"Report saved to test.prn"});
 }
 
 TEST(WholeRun, ARequestAfterTheLastByteEndsTheRunWithNothingToKeep) {
@@ -389,6 +394,7 @@ TEST(WholeRun, ARequestAfterTheLastByteEndsTheRunWithNothingToKeep) {
   EXPECT_EQ(run.printed, join_crlf(sample_page) + join_crlf(sample_page));
   EXPECT_FALSE(run.saved.has_value());
   EXPECT_TRUE(run.ended_by_request);
+  EXPECT_TRUE(run.logged.empty());
 }
 
 }  // namespace

@@ -62,12 +62,14 @@ PlayedRun play_run_with(const RunSetup& setup) {
   RecordingSaver saver;
   PrinterChannel printer(device, saver, end_requests);
 
-  Services services{console, printer, clock};
+  RecordingLog log;
+  Services services{console, printer, clock, log};
   PlayedRun run;
   run.status = play_run(services, setup.workflow != nullptr ? setup.workflow : run_workflow);
   run.screen = screen_bytes.bytes();
   run.printed = device.bytes;
   run.saved = saver.saved;
+  run.logged = log.lines;
   run.tunes = tones.played;
   run.printer_closes = device.closes;
   run.printer_writes_after_failure = device.writes_after_failure;

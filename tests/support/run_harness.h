@@ -9,6 +9,7 @@
 
 #include "devices/end_requests.h"
 #include "devices/local_clock.h"
+#include "devices/system_log.h"
 #include "devices/tone_player.h"
 #include "printer/printer_errors.h"
 #include "printer/printer_port.h"
@@ -93,6 +94,13 @@ class RecordingSaver final : public ReportSaver {
   std::optional<std::string> saved;
 };
 
+// The lines a run gave the system log.
+class RecordingLog final : public SystemLog {
+ public:
+  void note_failure(std::string_view line) override { lines.emplace_back(line); }
+  std::vector<std::string> lines;
+};
+
 // Breaks asked for from outside the keyboard, when a test says so.
 class ScriptedBreaks final : public BreakRequests {
  public:
@@ -111,6 +119,7 @@ struct PlayedRun {
   std::string screen;
   std::string printed;
   std::optional<std::string> saved;
+  std::vector<std::string> logged;
   std::vector<std::string> tunes;
   int printer_closes = 0;
   int printer_writes_after_failure = 0;

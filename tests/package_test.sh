@@ -3,6 +3,8 @@
 # a distribution builds it (dpkg-buildpackage -us -uc), lintian's verdict on
 # the source and binary packages, the binary's dependencies, its files
 # unpacked into a scratch root, and the installed program run through pipes.
+# The dock terminal's package: its unit, verified by systemd against the
+# files the package installs, and its command's checks of what it is given.
 # Usage: package_test.sh SOURCE_DIR WITH_SOUND(0|1)
 set -euo pipefail
 source=$1
@@ -61,3 +63,26 @@ output=$(cd "$scratch" && printf 'q\n' | "$program" --help)
 grep -q ' (Q) Quit' <<< "$output"
 grep -q '^Another Fine Product From:    Zentorra' <<< "$output"
 echo "installed program ran"
+
+# The dock terminal's package: the unit for a terminal, as systemd reads
+# it, each command it runs the package's own (in the scratch root).
+kiosk=$(ls "$scratch"/qrv100-kiosk_*_all.deb)
+dpkg -x "$kiosk" "$scratch/root"
+mkdir "$scratch/units"
+sed "s#/usr/#$scratch/root/usr/#g" "$scratch/root/lib/systemd/system/qrv100@.service" > "$scratch/units/qrv100@tty1.service"
+verdict=$(systemd-analyze verify --man=no "$scratch/units/qrv100@tty1.service" 2>&1) || { echo "$verdict"; exit 1; }
+[ -z "$verdict" ] || { echo "$verdict"; exit 1; }
+echo "the dock terminal's unit: verified"
+for drop_in in etc/systemd/logind.conf.d/qrv100-dock.conf etc/systemd/system.conf.d/qrv100-dock.conf \
+  etc/sysctl.d/90-qrv100-dock.conf; do
+  [ -f "$scratch/root/usr/share/qrv100-dock/$drop_in" ] || { echo "no $drop_in in the package"; exit 1; }
+done
+# What the command refuses, before it changes anything.
+dock=$scratch/root/usr/sbin/qrv100-dock
+for refused in "tty1:9600" "ttyS0" "ttyS0:9600:no-such-terminal" "ttyS0:300:vt100" "ttyS0:9600:vt100:24" \
+  "ttyS0:9600:vt100;reboot" "../../etc/passwd" "--printer file:/etc/shadow tty1"; do
+  # shellcheck disable=SC2086
+  if message=$("$dock" $refused 2>&1); then echo "qrv100-dock took $refused"; exit 1; fi
+  grep -q '^qrv100-dock: \|^usage:' <<< "$message" || { echo "$refused: $message"; exit 1; }
+done
+echo "qrv100-dock: refuses what is not a terminal or a printer"

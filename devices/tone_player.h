@@ -1,4 +1,6 @@
-// The speaker: plays music-macro notation.
+// The speaker: plays a tune of the notes a and c (A6 and C6, each sounded
+// for 450 ms with a short silence after); any other note is a mistake of
+// the caller, refused with std::invalid_argument.
 #pragma once
 
 #include <string_view>

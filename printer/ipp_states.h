@@ -1,6 +1,6 @@
 // What IPP says of a job and its printer (job-state, printer-state-reasons;
 // read here without libcups), and what that means for the clerk: one of the
-// six printer messages, or nothing wrong yet.
+// printer messages, or nothing wrong yet.
 #pragma once
 
 #include <optional>

@@ -28,15 +28,16 @@ struct Span {
   int before, after;
 };
 
-// `count` units of `pitch` to the inch on `size` points, with the margins
-// around them: the rest split evenly in whole points, never inside the
-// hardware's (whole points too). A point of room is kept beyond the last
-// unit, so that a filter's rounding never loses it.
+// A pitch and the margins around the units it lays out.
 struct Fit {
   double pitch;
   Span margins;
 };
 
+// `count` units of `pitch` to the inch on `size` points, with the margins
+// around them: the rest split evenly in whole points, never inside the
+// hardware's (whole points too). A point of room is kept beyond the last
+// unit, so that a filter's rounding never loses it.
 Fit fit(int count, double usual_pitch, double size, double hardware_before, double hardware_after) {
   const int least_before = ceil_of(hardware_before);
   const int least_after = ceil_of(hardware_after);

@@ -8,7 +8,8 @@
 // this channel; the channel sends the bytes to one PrinterPort, chosen by
 // the build's setting (machine/printer_port_for.cpp): a DeviceFilePrinter
 // (a device file, through DeviceFileCalls), a SocketPrinter (a network
-// printer) or a CupsPrinter (a CUPS job, each report its own). A port that
+// printer) or a CupsJobProcess (a CUPS job, each report its own, sent by a
+// CupsPrinter in a short-lived process of its own). A port that
 // fails leaves the report to the ReportFile. ReportPrinter is how the run
 // (run/, which links no printer) reaches this channel; the tests put their
 // own ports (a printer that notes what it got) and savers under it.

@@ -1,5 +1,5 @@
-// What the printer's errors mean for the clerk: the six printer messages
-// and how Linux's errors and printer status map to them.
+// What the printer's errors mean for the clerk: the printer messages, and
+// how Linux's errors and printer status map to them.
 #pragma once
 
 #include <optional>

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "terminal/terminal_line.h"
@@ -70,7 +71,8 @@ ControlStrings read_control_strings(const Terminfo& terminfo) {
   strings.scroll_forward = terminfo.sent(Terminfo::ind);
   strings.keypad_on = terminfo.sent(Terminfo::smkx);
   strings.keypad_off = terminfo.sent(Terminfo::rmkx);
-  strings.ansi_scroll_region = terminfo.sent(Terminfo::csr, 0, scrolling_rows - 1) == csi + "1;24r";
+  strings.ansi_scroll_region =
+      terminfo.sent(Terminfo::csr, 0, scrolling_rows - 1) == csi + "1;" + std::to_string(scrolling_rows) + "r";
   read_attributes(terminfo, strings);
   return strings;
 }

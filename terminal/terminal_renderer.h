@@ -1,7 +1,9 @@
 // Draws the screen model with the terminal's own control strings and
 // minimal output: only the cells that changed, scrolling through the scroll
-// region of rows 1-24 where the terminal has one, the cheapest cursor moves. Pure: what the terminal is known to show
-// goes in, the bytes that make it show the wanted frame come out.
+// region of rows 1-24 where the terminal has one, the cheapest cursor moves.
+// Writes nothing to the terminal: what it is known to show goes in, and is
+// brought up to the wanted frame, and the bytes that make it show that
+// frame come out.
 #pragma once
 
 #include <cstdint>

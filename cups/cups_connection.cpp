@@ -68,7 +68,7 @@ bool CupsConnection::open() {
     // apart by a connection of our own on a Unix socket. (libcups leaves no
     // telling errno behind.)
     if (clock_.now() - attempt_started < attempt / 2 && !local_server_listening(cups().cupsServer())) return false;
-    if (honours_end_requests_ && end_requests_.waiting()) throw PrinterStopped{};
+    if (honours_end_requests_ && end_requests_.request_held()) throw PrinterStopped{};
     if (wait_left(started).count() == 0) throw PrinterFault{PrinterCause::not_ready};
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
@@ -76,7 +76,7 @@ bool CupsConnection::open() {
 
 int CupsConnection::keep_waiting(http_t*, void* connection) {
   auto& self = *static_cast<CupsConnection*>(connection);
-  if (self.honours_end_requests_ && self.end_requests_.waiting()) self.cut_short_ = CutShort::end_requested;
+  if (self.honours_end_requests_ && self.end_requests_.request_held()) self.cut_short_ = CutShort::end_requested;
   else if (self.wait_left(self.exchange_started_).count() == 0) self.cut_short_ = CutShort::silent_too_long;
   return self.cut_short_ ? 0 : 1;
 }

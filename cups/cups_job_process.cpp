@@ -20,9 +20,9 @@ namespace qrv {
 namespace {
 
 // The messages, each one packet whose first byte says what it is.
-// From the dock: the report's bytes, its end, close (cancel what is not
+// From the program: the report's bytes, its end, close (cancel what is not
 // finished), and a request to end the run.
-constexpr char bytes_message = 'W';
+constexpr char bytes_message = 'B';
 constexpr char end_report_message = 'F';
 constexpr char close_message = 'C';
 constexpr char end_requested_message = 'E';
@@ -30,12 +30,12 @@ constexpr char end_requested_message = 'E';
 // server's, the note after a failure, and one answer a request: done,
 // stopped, or a fault and its cause.
 constexpr char job_message = 'J';
-constexpr char handed_over_message = 'D';
+constexpr char handed_over_message = 'H';
 constexpr char note_message = 'N';
-constexpr char working_message = 'H';  // still at it: the printer's waits go on
-constexpr char done_answer = 'K';
+constexpr char working_message = 'W';  // still at it: the printer's waits go on
+constexpr char done_answer = 'D';
 constexpr char stopped_answer = 'S';
-constexpr char fault_answer = 'X';
+constexpr char fault_answer = 'P';  // a PrinterFault
 
 // A packet holds a report's item and more.
 constexpr std::size_t largest_message = 64 * 1024;
@@ -77,15 +77,15 @@ Received receive_message(int socket, std::string& message, int wait_ms) {
   return Received::message;
 }
 
-// The child's requests to end: the dock's word, read from the socket while
-// the printer waits; which is also when the child tells the dock that it
+// The child's requests to end: the program's word, read from the socket while
+// the printer waits; which is also when the child tells the program that it
 // is still at work.
-class RequestsFromTheDock final : public EndRequests {
+class RequestsFromTheProgram final : public EndRequests {
  public:
-  explicit RequestsFromTheDock(int socket) : socket_(socket) {}
+  explicit RequestsFromTheProgram(int socket) : socket_(socket) {}
   void hold() override {}
   void release() override {}
-  bool waiting() override {
+  bool request_held() override {
     const auto now = std::chrono::steady_clock::now();
     if (now - last_word_ >= working_interval && send_message(socket_, working_message)) last_word_ = now;
     if (!requested_) {
@@ -104,15 +104,15 @@ class RequestsFromTheDock final : public EndRequests {
 };
 
 // The child's whole life: requests served until the report is done with.
-[[noreturn]] void serve_the_dock(int socket, const std::string& destination, std::chrono::seconds timeout,
-                                 MonotonicClock& clock) {
-  RequestsFromTheDock end_requests(socket);
+[[noreturn]] void serve_the_program(int socket, const std::string& destination, std::chrono::seconds timeout,
+                                    MonotonicClock& clock) {
+  RequestsFromTheProgram end_requests(socket);
   CupsPrinter printer(destination, timeout, clock, end_requests);
   std::string message;
   std::string job;
   for (;;) {
     if (receive_message(socket, message, -1) != Received::message) {
-      printer.close();  // the dock gone: nothing of its report may print twice
+      printer.close();  // the program gone: nothing of its report may print twice
       _exit(0);
     }
     const char kind = message[0];
@@ -143,10 +143,10 @@ class RequestsFromTheDock final : public EndRequests {
   }
 }
 
-// What the child inherits of the dock and must not keep: the terminal's
-// signals and handlers (which would restore the dock's terminal), its
+// What the child inherits of the program and must not keep: the terminal's
+// signals and handlers (which would restore the program's terminal), its
 // files (the terminal among them) and its blocked signals.
-void leave_the_dock(int socket) {
+void leave_the_program(int socket) {
   struct sigaction plain {};
   plain.sa_handler = SIG_DFL;
   for (int signal_number = 1; signal_number < NSIG; ++signal_number) sigaction(signal_number, &plain, nullptr);
@@ -157,7 +157,7 @@ void leave_the_dock(int socket) {
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
   // The socket kept above the standard files (one of which it may be, when
-  // the dock was started with one closed), then moved to 3.
+  // the program was started with one closed), then moved to 3.
   const int kept = fcntl(socket, F_DUPFD, 3);
   const int nothing = open("/dev/null", O_RDWR);
   for (const int standard : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) dup2(nothing, standard);
@@ -174,14 +174,14 @@ void CupsJobProcess::start_child() {
   handed_over_ = false;
   int ends[2];
   if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0) throw PrinterFault{PrinterCause::io_error};
-  const pid_t dock = getpid();
+  const pid_t program = getpid();
   child_ = fork();
   if (child_ == 0) {
-    // Killed with the dock, whatever ends it.
+    // Killed with the program, whatever ends it.
     prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (getppid() != dock) _exit(1);
-    leave_the_dock(ends[1]);
-    serve_the_dock(3, destination_, timeout_, clock_);
+    if (getppid() != program) _exit(1);
+    leave_the_program(ends[1]);
+    serve_the_program(3, destination_, timeout_, clock_);
   }
   ::close(ends[1]);
   if (child_ < 0) {
@@ -197,7 +197,7 @@ void CupsJobProcess::ask(char request, std::string_view bytes) {
   auto last_word = clock_.now();
   std::string message;
   for (;;) {
-    if (!end_passed_on && end_requests_.waiting() && send_message(socket_, end_requested_message))
+    if (!end_passed_on && end_requests_.request_held() && send_message(socket_, end_requested_message))
       end_passed_on = clock_.now();
     if (end_passed_on && clock_.now() - *end_passed_on >= stop_allowed) {
       // The whole report the server's, it prints: the child's wait for it
@@ -231,7 +231,7 @@ void CupsJobProcess::ask(char request, std::string_view bytes) {
 
 void CupsJobProcess::give_up_on_child() {
   reap(std::chrono::milliseconds(0));
-  if (!job_.empty()) note_ = "Job " + job_ + " may still print: check the queue before printing the saved report";
+  if (!job_.empty()) note_ = may_still_print_note(job_);
 }
 
 void CupsJobProcess::child_lost(PrinterCause cause) {
@@ -266,7 +266,7 @@ void CupsJobProcess::write(std::string_view bytes) {
     send(bytes);
     return;
   }
-  if (end_requests_.waiting()) throw PrinterStopped{};
+  if (end_requests_.request_held()) throw PrinterStopped{};
   unsent_ += bytes;
 }
 

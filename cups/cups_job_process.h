@@ -1,15 +1,15 @@
 // A CUPS destination printed through a short-lived process of its own.
 // Each report's job is the work of a child forked at the report's first
 // byte: it loads libcups, does the whole exchange with the server (a
-// CupsPrinter) and ends with the report. The dock itself never maps
+// CupsPrinter) and ends with the report. The program itself never maps
 // libcups and what it loads (TLS, Kerberos, p11-kit...), so it is as light
 // once it has printed as at its menu, and the child costs what lp costs,
 // and only while a job is in flight.
 //
-// The child never outlives the dock (the kernel kills it with the dock),
+// The child never outlives the program (the kernel kills it with the program),
 // writes nothing to the terminal, and takes no signal of the terminal's: a
-// request to end the run reaches it from the dock, and acts within a
-// second as it would in the dock. Every wait on it is bounded.
+// request to end the run reaches it from the program, and acts within a
+// second as it would in the program. Every wait on it is bounded.
 #pragma once
 
 #include <sys/types.h>

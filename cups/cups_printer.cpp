@@ -46,6 +46,13 @@ struct RequestDeleter {
 };
 using Response = std::unique_ptr<ipp_t, RequestDeleter>;
 
+// `request` sent on `server` (to `resource`), and its answer: null where
+// none came. The request is freed whether or not it went out.
+Response answer_to(CupsConnection& server, ipp_t* request, const char* resource = "/") {
+  Response unsent(request);
+  return server.run([&] { return Response(cups().cupsDoRequest(server.http(), unsent.release(), resource)); });
+}
+
 // A queue without a driver passes the bytes on unchanged.
 bool is_raw_queue(const cups_dest_t& dest) {
   const char* model = cups().cupsGetOption("printer-make-and-model", dest.num_options, dest.options);
@@ -176,7 +183,7 @@ void CupsPrinter::start_job() {
     pause_before_asking_again(poll_interval);
   }
   if (job_->id == 0) fail(cause_of_ipp_status(cups().cupsLastError()));
-  const Response created = server.run([&] { return Response(cups().cupsDoRequest(http, job_request(), "/")); });
+  const Response created = answer_to(server, job_request());
   job_->uuid = string_of(created.get(), "job-uuid", IPP_TAG_URI);
   const char* format = job_->raw ? CUPS_FORMAT_RAW : CUPS_FORMAT_TEXT;
   if (server.run([&] { return cups().cupsStartDocument(http, dest->name, job_->id, "damage-report", format, 1); }) !=
@@ -198,7 +205,7 @@ bool CupsPrinter::find_destination() {
 
 void CupsPrinter::write(std::string_view bytes) {
   if (!job_) start_job();
-  if (end_requests_.waiting()) throw PrinterStopped{};
+  if (end_requests_.request_held()) throw PrinterStopped{};
   std::string text = job_->raw ? std::string(bytes) : text_for_driver(bytes);
   if (text.empty()) return;
   CupsConnection& server = job_->server;
@@ -243,7 +250,7 @@ void CupsPrinter::end_report() {
 
 void CupsPrinter::pause_before_asking_again(std::chrono::milliseconds pause) const {
   constexpr auto step = std::chrono::milliseconds(100);
-  for (auto paused = std::chrono::milliseconds(0); paused < pause && !end_requests_.waiting(); paused += step)
+  for (auto paused = std::chrono::milliseconds(0); paused < pause && !end_requests_.request_held(); paused += step)
     std::this_thread::sleep_for(std::min(step, pause - paused));
 }
 
@@ -277,7 +284,7 @@ std::optional<CupsPrinter::JobView> CupsPrinter::look_at_job(const PrinterCondit
   server.give_up_at(deadline);
   if (!server.open()) return std::nullopt;  // the server away, restarting perhaps: no news
   JobView view;
-  const Response job = server.run([&] { return Response(cups().cupsDoRequest(server.http(), job_request(), "/")); });
+  const Response job = answer_to(server, job_request());
   if (cups().cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND) return judge_missing_job(server);
   // A server that dies while it answers, or is too busy to, has no news.
   if (!job || server_busy(cups().cupsLastError())) return std::nullopt;
@@ -298,8 +305,7 @@ std::optional<CupsPrinter::JobView> CupsPrinter::look_at_job(const PrinterCondit
     view.printer = *printer_known;
     return view;
   }
-  const Response printer =
-      server.run([&] { return Response(cups().cupsDoRequest(server.http(), printer_request(), "/")); });
+  const Response printer = answer_to(server, printer_request());
   if (cups().cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND) {
     job_->gone = true;  // the queue deleted, and its jobs purged with it
     fail(PrinterCause::unavailable);
@@ -321,7 +327,7 @@ void CupsPrinter::subscribe_to_job_endings() {
   cups().ippAddString(request, IPP_TAG_SUBSCRIPTION, IPP_TAG_KEYWORD, "notify-events", nullptr, "job-completed");
   cups().ippAddInteger(request, IPP_TAG_SUBSCRIPTION, IPP_TAG_INTEGER, "notify-lease-duration",
                        static_cast<int>(subscription_lease.count()));
-  const Response response = server.run([&] { return Response(cups().cupsDoRequest(server.http(), request, "/")); });
+  const Response response = answer_to(server, request);
   // A server at its limit of subscriptions, or without them, prints all
   // the same: only a job it forgets is then in doubt.
   ipp_attribute_t* id = cups().cupsLastError() <= IPP_STATUS_OK_CONFLICTING
@@ -334,7 +340,7 @@ void CupsPrinter::unsubscribe(CupsConnection& server) const {
   if (job_->subscription == 0) return;
   ipp_t* request = subscription_request(IPP_OP_CANCEL_SUBSCRIPTION);
   cups().ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "notify-subscription-id", job_->subscription);
-  server.run([&] { return Response(cups().cupsDoRequest(server.http(), request, "/")); });
+  answer_to(server, request);
 }
 
 void CupsPrinter::unsubscribe() {
@@ -352,7 +358,7 @@ std::optional<JobState> CupsPrinter::ending_in_notifications(CupsConnection& ser
   ipp_t* request = subscription_request(IPP_OP_GET_NOTIFICATIONS);
   cups().ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "notify-subscription-ids", job_->subscription);
   cups().ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "notify-sequence-numbers", 1);
-  const Response response = server.run([&] { return Response(cups().cupsDoRequest(server.http(), request, "/")); });
+  const Response response = answer_to(server, request);
   if (!response || cups().cupsLastError() > IPP_STATUS_OK_CONFLICTING) return std::nullopt;
   // One event a job that ended: its id, its name and its state, in the
   // same order. The job is known by its number and its name together.
@@ -392,8 +398,7 @@ CupsPrinter::JobView CupsPrinter::judge_missing_job(CupsConnection& server) {
     fail(PrinterCause::io_error);
   }
   // Cancelled or aborted; with its queue deleted, the printer is gone.
-  const Response printer =
-      server.run([&] { return Response(cups().cupsDoRequest(server.http(), printer_request(), "/")); });
+  const Response printer = answer_to(server, printer_request());
   if (cups().cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND) fail(PrinterCause::unavailable);
   return view;
 }
@@ -416,8 +421,7 @@ int CupsPrinter::create_job(int option_count, cups_option_t* options) {
   cups().cupsEncodeOptions2(request, option_count, options, IPP_TAG_JOB);
   const std::string queue = std::string("/printers/") + job_->dest->name;
   CupsConnection& server = job_->server;
-  const Response created =
-      server.run([&] { return Response(cups().cupsDoRequest(server.http(), request, queue.c_str())); });
+  const Response created = answer_to(server, request, queue.c_str());
   ipp_attribute_t* id = cups().cupsLastError() <= IPP_STATUS_OK_CONFLICTING
                             ? cups().ippFindAttribute(created.get(), "job-id", IPP_TAG_INTEGER)
                             : nullptr;
@@ -482,7 +486,11 @@ std::string CupsPrinter::report_fate_note() const {
            " is gone from the server without a word of how it ended: it may have printed; check the printer "
            "before printing the saved report";
   if (uncancelled_job_.empty()) return {};
-  return "Job " + uncancelled_job_ + " may still print: check the queue before printing the saved report";
+  return may_still_print_note(uncancelled_job_);
+}
+
+std::string may_still_print_note(const std::string& job) {
+  return "Job " + job + " may still print: check the queue before printing the saved report";
 }
 
 }  // namespace qrv

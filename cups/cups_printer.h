@@ -23,6 +23,10 @@ struct cups_option_s;  // libcups' cups_option_t
 
 namespace qrv {
 
+// The note on a job that may still print: "Job queue-id may still print:
+// ...".
+std::string may_still_print_note(const std::string& job);
+
 class CupsPrinter final : public PrinterPort {
  public:
   // `destination` empty: the default destination.

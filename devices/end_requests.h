@@ -10,8 +10,8 @@ class EndRequests {
   virtual ~EndRequests() = default;
   // A report starts printing: requests wait.
   virtual void hold() = 0;
-  // True once a request came while they waited.
-  virtual bool waiting() = 0;
+  // True once a request came while they were held.
+  virtual bool request_held() = 0;
   // The report is done with: requests end the run at once again, and one
   // that waited ends it now.
   virtual void release() = 0;

@@ -28,7 +28,7 @@ class NoSaver final : public qrv::ReportSaver {
 class NoEndRequests final : public qrv::EndRequests {
  public:
   void hold() override {}
-  bool waiting() override { return false; }
+  bool request_held() override { return false; }
   void release() override {}
 };
 

@@ -10,7 +10,7 @@ namespace qrv {
 class SignalEndRequests final : public EndRequests {
  public:
   void hold() override { hold_ending_signals(); }
-  bool waiting() override { return ending_signal_waits(); }
+  bool request_held() override { return ending_signal_waits(); }
   void release() override { release_ending_signals(); }
 };
 

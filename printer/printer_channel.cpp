@@ -36,7 +36,7 @@ void PrinterChannel::send(const std::string& bytes, CallSite site) {
   report_bytes_ += bytes;
   last_site_ = site;
   if (failure_ || asked_to_end_) return;
-  if (end_requests_.waiting()) {
+  if (end_requests_.request_held()) {
     stop_sending();
     return;
   }

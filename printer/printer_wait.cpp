@@ -6,7 +6,7 @@
 namespace qrv {
 
 void PrinterWait::check() const {
-  if (end_requests_.waiting()) throw PrinterStopped{};
+  if (end_requests_.request_held()) throw PrinterStopped{};
   if (clock_.now() - last_progress_ >= timeout_) throw PrinterFault{PrinterCause::not_ready};
 }
 

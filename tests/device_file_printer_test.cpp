@@ -53,7 +53,7 @@ class FakeDeviceFileCalls final : public DeviceFileCalls, public MonotonicClock,
   }
 
   void hold() override {}
-  bool waiting() override { return end_requested; }
+  bool request_held() override { return end_requested; }
   void release() override {}
 
   int open_result = 3;

@@ -54,7 +54,7 @@ class ScriptedClock final : public LocalClock {
 class ScriptedEndRequests final : public EndRequests {
  public:
   void hold() override { holding = true; }
-  bool waiting() override { return holding && requested; }
+  bool request_held() override { return holding && requested; }
   void release() override {
     holding = false;
     if (requested) ended_the_run = true;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 #include "devices/local_clock.h"
 #include "machine/system_clock.h"
 
@@ -38,12 +40,21 @@ TEST(DateText, MonthDayYearWithLeadingZeros) {
   EXPECT_EQ(format_date({987, 12, 31, 0, 0, 0, 0}), "12-31-0987");
 }
 
-TEST(SystemClock, ReadsAPlausibleLocalTime) {
+// The clock's reading is the local time the C library gives for the same
+// second (the one before or after, should a second pass meanwhile).
+TEST(SystemClock, ReadsTheLocalTimeOfThisSecond) {
+  const std::time_t before = std::time(nullptr);
   const LocalTime now = SystemClock().now();
-  EXPECT_GE(now.year, 2024);
+  const std::time_t after = std::time(nullptr);
+  const auto is_local_time_of = [&](std::time_t second) {
+    std::tm local{};
+    localtime_r(&second, &local);
+    return now.year == local.tm_year + 1900 && now.month == local.tm_mon + 1 && now.day == local.tm_mday &&
+           now.hour == local.tm_hour && now.minute == local.tm_min && now.second == local.tm_sec;
+  };
+  EXPECT_TRUE(is_local_time_of(before) || is_local_time_of(after)) << format_date(now) << " " << format_time(now);
   EXPECT_GE(now.hundredths, 0);
   EXPECT_LT(now.hundredths, 100);
-  EXPECT_EQ(format_time(now).size(), 8u);
 }
 
 }  // namespace

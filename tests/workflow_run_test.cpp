@@ -179,7 +179,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LongValueCase{"field_53_ends_at_column_80", 0, 53, {80, 0, 0}},
                       LongValueCase{"field_54_starts_below", 0, 54, {27, 54, 0}},
                       LongValueCase{"field_255", 0, 255, {27, 80, 80, 80, 15, 0}},
-                      LongValueCase{"amount_53", 12, 53, {80, 0, 0}},
+                      LongValueCase{"comments_53", 12, 53, {80, 0, 0}},
                       LongValueCase{"first_copy_72", 13, 72, {79, 23}},
                       LongValueCase{"first_copy_73", 13, 73, {80, 0, 23}},
                       LongValueCase{"first_copy_74", 13, 74, {7, 74, 23}},

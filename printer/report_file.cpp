@@ -21,7 +21,9 @@ std::string file_name(const LocalTime& time, int copy) {
   return result + ".prn";
 }
 
-bool write_all(int fd, const std::string& bytes) {
+// All of `bytes` written and on the disk, before the file is named to the
+// clerk: a report said to be saved is there after a power cut.
+bool write_durably(int fd, const std::string& bytes) {
   std::size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
@@ -56,7 +58,7 @@ std::variant<std::string, int> ReportFile::save_in(const std::string& folder, co
     if (fd < 0) return errno;
     // The business's data is the owner's alone, and the owner can read it
     // back whatever the umask took away.
-    const bool written = fchmod(fd, 0600) == 0 && write_all(fd, bytes);
+    const bool written = fchmod(fd, 0600) == 0 && write_durably(fd, bytes);
     const int write_error = errno;
     const bool closed = ::close(fd) == 0;
     if (written && closed) return path;

@@ -97,6 +97,9 @@ int run_with(StandardStreams streams, const TerminalDescription& description, co
       printer_port_for(build_settings().printer_device,
                        PrinterNeeds{build_settings().printer_timeout, device_file_calls, steady_clock, end_requests});
   ReportFile saver(clock, report_folders());
+  // Never null: the configure step refuses a printer setting the program
+  // cannot read, and links the CUPS printer into a program built for CUPS
+  // (machine/CMakeLists.txt), the two cases without a port.
   PrinterChannel printer(*port, saver, end_requests);
 
   SyslogSystemLog log;

@@ -576,7 +576,7 @@ TEST_F(CupsPrinting, LibcupsIsMappedOnlyByTheJobsOwnProcess) {
   EXPECT_NE(read_file("/proc/" + children.substr(0, children.find('\n')) + "/maps").find("libcups.so"),
             std::string::npos);
   EXPECT_EQ(read_file(maps).find("libcups"), std::string::npos) << "the dock, while its job prints";
-  ASSERT_TRUE(tmux.wait_for_text("Would you like to create another report?"));
+  ASSERT_TRUE(tmux.wait_for_question());
   EXPECT_EQ(read_file(maps).find("libcups"), std::string::npos) << "the dock, once the report printed";
   EXPECT_EQ(command_output("pgrep -P " + dock), "") << "no process of the job's left";
   ASSERT_TRUE(printer_at.await_jobs(1));

@@ -66,7 +66,7 @@ TEST_F(TerminalTest, AWholeReportAtEightyByTwentyFour) {
   EXPECT_EQ(trimmed(tmux.lines()[0]), "                         Quorvane");
   EXPECT_EQ(trimmed(tmux.lines()[4]), "  Vendor Name           :");
   type_field_values(tmux);
-  ASSERT_TRUE(tmux.wait_for_text("Would you like to create another report?"));
+  ASSERT_TRUE(tmux.wait_for_question());
   tmux.type("n");
   tmux.press("Enter");
   expect_terminal_given_back(tmux, "0");

@@ -39,7 +39,7 @@ TEST_P(PlainTextTerminal, GetsTheScreensAsTextWithTheTypingEchoed) {
   tmux.type("e");
   tmux.press("Enter");
   for (std::size_t field = 2; field <= report_field_count; ++field) tmux.press("Enter");
-  ASSERT_TRUE(tmux.wait_for_text("Would you like to create another report?"));
+  ASSERT_TRUE(tmux.wait_for_question());
   tmux.type("n");
   tmux.press("Enter");
   ASSERT_TRUE(tmux.wait_for([this](const auto&) { return fs::exists(work / "status"); }));
@@ -182,7 +182,7 @@ TEST_F(TerminalTest, GnuScreenShowsTheBlackBackgroundEverywhere) {
   tmux.press("Enter");
   ASSERT_TRUE(tmux.wait_for_text("Vendor Name"));
   type_field_values(tmux, "value ");
-  ASSERT_TRUE(tmux.wait_for_text("Would you like to create another report?"));
+  ASSERT_TRUE(tmux.wait_for_question());
   all_black("question");
   tmux.type("y");
   tmux.press("Enter");

@@ -87,7 +87,7 @@ TEST_F(TerminalTest, TheFormTheQuestionAndThePrintedReport) {
   EXPECT_EQ(color_at(tmux, 4, 27), 10);
   tmux.press("Enter");
   type_field_values(tmux, "value ", 2);
-  ASSERT_TRUE(tmux.wait_for_text("Would you like to create another report?"));
+  ASSERT_TRUE(tmux.wait_for_question());
   lines = tmux.lines();
   EXPECT_EQ(trimmed(lines[2]), "  Would you like to create another report?");
   EXPECT_EQ(color_at(tmux, 2, 2), 13);

@@ -79,7 +79,7 @@ class TerminalTest : public ::testing::Test {
   void answer_menu_and_form(const TmuxSession& tmux) const {
     open_form(tmux);
     type_field_values(tmux, "value ");
-    ASSERT_TRUE(tmux.wait_for_text("Would you like to create another report?"));
+    ASSERT_TRUE(tmux.wait_for_question());
   }
 
   fs::path work;

@@ -50,6 +50,10 @@ class TmuxSession {
   bool wait_for(const std::function<bool(const std::vector<std::string>&)>& ready,
                 std::chrono::milliseconds limit = std::chrono::milliseconds(10000)) const;
   bool wait_for_text(const std::string& text, std::chrono::milliseconds limit = std::chrono::milliseconds(10000)) const;
+  // Waits for the question after a report, its printing done.
+  bool wait_for_question(std::chrono::milliseconds limit = std::chrono::milliseconds(10000)) const {
+    return wait_for_text("Would you like to create another report?", limit);
+  }
 
  private:
   std::string tmux(const std::string& arguments) const;

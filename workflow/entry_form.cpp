@@ -1,3 +1,4 @@
+#include "services/colors.h"
 #include "services/console.h"
 #include "workflow/workflow.h"
 
@@ -5,10 +6,10 @@ namespace qrv {
 
 void enter_report(DamageReport& report) {
   clear_screen();
-  set_color(7);
+  set_color(colors::light_grey);
   print_line(Text(25, ' ') + "Quorvane" + Text(4, ' '));
   print_line();
-  set_color(10);
+  set_color(colors::light_green);
   print_line();
   print_line();
   for (const ReportField& field : report_fields) {

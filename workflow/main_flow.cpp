@@ -1,3 +1,4 @@
+#include "services/colors.h"
 #include "services/console.h"
 #include "services/endings.h"
 #include "workflow/maker_address.h"
@@ -18,24 +19,24 @@ void run_workflow() {
 
 void show_opening_screen() {
   clear_screen();
-  set_color(11);
+  set_color(colors::light_cyan);
   print_line("Another Fine Product From:    Zentorra");
   print_line(Text(33, ' ') + maker_address_line_1() + Text(8, ' '));
   print_line(Text(30, ' ') + maker_address_line_2());
   play_tones("aca");
   print_line(Text(6, ' '));
-  set_color(3);
+  set_color(colors::cyan);
   print_line(Text(70, '='));
-  set_color(15);
+  set_color(colors::bright_white);
   print_line();
   print_line(Text(23, ' ') + "** Quorvane **" + Text(4, ' '));
   print_line(Text(28, ' '));
-  set_color(9);
+  set_color(colors::light_blue);
   print_line(Text(25, ' ') + "By: Zentorra");
-  set_color(3);
+  set_color(colors::cyan);
   print_line();
   print_line(Text(70, '='));
-  set_color(10);
+  set_color(colors::light_green);
   print_line();
   print_text(" Today's date is    :  ");
   print_line(date_text());
@@ -49,7 +50,7 @@ void choose_damage_kind(DamageReport& report) {
   for (;;) {
     print_line();
     print_line(" Please select type of damage ");
-    set_color(11);
+    set_color(colors::light_cyan);
     print_line();
     print_line(" (1) Visible Damage");
     print_line(" (2) Concealed Damage");
@@ -72,12 +73,12 @@ void choose_damage_kind(DamageReport& report) {
 void ask_another() {
   clear_screen();
   print_line();
-  set_color(13);
+  set_color(colors::light_magenta);
   print_line();
   const Text answer = read_line("  Would you like to create another report? ");
   if (to_lower(answer) == "n" || to_upper(answer) == "N") end_run();
   if (to_lower(answer) == "y" || to_upper(answer) == "Y") return;
-  set_color(15);
+  set_color(colors::bright_white);
 }
 
 }  // namespace qrv

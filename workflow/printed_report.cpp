@@ -1,3 +1,4 @@
+#include "services/colors.h"
 #include "services/console.h"
 #include "services/printer.h"
 #include "workflow/workflow.h"
@@ -50,7 +51,7 @@ void print_copy(const DamageReport& report) {
 }  // namespace
 
 void print_report(const DamageReport& report) {
-  set_color(12);
+  set_color(colors::light_red);
   print_line();
   print_line();
   print_line("      I am working........................");

@@ -27,7 +27,7 @@
 #include "run/play_run.h"
 #include "signals/break_requests.h"
 #include "signals/run_signals.h"
-#include "terminal/terminal_description.h"
+#include "terminal/description_in_time.h"
 
 namespace qrv {
 

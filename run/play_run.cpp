@@ -10,6 +10,10 @@ namespace qrv {
 
 namespace {
 
+// The module's name in its field of eight characters, as the failure
+// report prints it.
+constexpr const char* module_field = "QRV100  ";
+
 // An ending's text on one line, for the system log: its lines joined by
 // "; ".
 std::string one_line(const Text& ending) {
@@ -27,7 +31,7 @@ std::string one_line(const Text& ending) {
 
 Text failure_report_text(const RunFailure& failure) {
   Text text =
-      "\r\n" + failure.message + " in " + "module " + "QRV100  " + " at address " + address_of(failure.site) + "\r\n";
+      "\r\n" + failure.message + " in module " + module_field + " at address " + address_of(failure.site) + "\r\n";
   if (!failure.saved_report_note.empty()) text += failure.saved_report_note + "\r\n";
   return text;
 }

@@ -1,5 +1,5 @@
-// The description of the terminal named by TERM, read from its terminfo
-// entry within a bound.
+// The terminal's description (terminal/terminal_entry.h) for TERM, read
+// from its terminfo entry within a bound.
 #pragma once
 
 #include "terminal/terminal_entry.h"

@@ -1,4 +1,4 @@
-#include "terminal/terminal_description.h"
+#include "terminal/description_in_time.h"
 
 #include <signal.h>
 #include <time.h>

@@ -1,6 +1,7 @@
 // What IPP says of a job and its printer (job-state, printer-state-reasons;
 // read here without libcups), and what that means for the clerk: one of the
-// printer messages, or nothing wrong yet.
+// printer messages, or nothing wrong yet. Used by cups/ alone, and kept
+// here, where it and its tests need no libcups.
 #pragma once
 
 #include <optional>

@@ -1,6 +1,8 @@
 // Page options for a printer with a driver, which lays text out on its own
 // sheets: chosen from the sheet's size so that one sheet holds exactly one
 // 66-line copy of 80 columns, as the pre-aligned paper of a line printer.
+// Used by cups/ alone, and kept here, where it and its tests need no
+// libcups.
 #pragma once
 
 #include "printer/printer_width.h"

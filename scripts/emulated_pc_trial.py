@@ -8,45 +8,17 @@ Usage: emulated_pc_trial.py FOLDER PORT  (the trial's folder, the serial
 line's telnet port)"""
 import os
 import re
-import socket
 import sys
-import threading
 import time
 
+from emulated_pc import GUEST_SHARE, Failure, Guest, Monitor, SerialLine, wait_for
+
 ROOT, PORT = sys.argv[1], int(sys.argv[2])
-SHARE = os.path.join(ROOT, "share")
-GUEST_SHARE = "/mnt/share"
-IAC, BRK = 255, 243
+GUEST = Guest(ROOT)
+SHARE = GUEST.share
 CASES = ("menu", "field", "question")
-
-
-class Failure(Exception):
-    pass
-
-
-def wait_for(test, limit, what):
-    deadline = time.time() + limit
-    while time.time() < deadline:
-        value = test()
-        if value:
-            return value
-        time.sleep(0.2)
-    raise Failure(f"no {what} within {limit} s")
-
-
-scripts_run = 0
-
-
-def in_guest(script, limit=60):
-    """Runs `script` with sh in the guest; its output."""
-    global scripts_run
-    scripts_run += 1
-    path = os.path.join(SHARE, "run", f"{scripts_run:03}.sh")
-    with open(path + ".part", "w") as out:
-        out.write(script + "\n")
-    os.rename(path + ".part", path)
-    wait_for(lambda: os.path.exists(path + ".done"), limit, f"end of the guest's {script!r}")
-    return open(path + ".log").read()
+in_guest = GUEST.run
+console_text = GUEST.console_text
 
 
 def work_folder(name):
@@ -61,90 +33,6 @@ def work_folder(name):
 def exit_status(name):
     path = os.path.join(SHARE, name, "exit")
     return open(path).read().strip() if os.path.exists(path) else None
-
-
-class Monitor:
-    """QEMU's monitor: keys as the PC's keyboard types them."""
-
-    def __init__(self):
-        self.socket = socket.socket(socket.AF_UNIX)
-        self.socket.connect(os.path.join(ROOT, "monitor.sock"))
-        self.socket.settimeout(0.2)
-        self.drain()
-
-    def drain(self):
-        try:
-            while self.socket.recv(4096):
-                pass
-        except socket.timeout:
-            pass
-
-    def key(self, name):
-        self.socket.sendall(f"sendkey {name}\n".encode())
-        time.sleep(0.1)
-        self.drain()
-
-    def type(self, text):
-        for character in text:
-            self.key({"\r": "ret", " ": "spc"}.get(character, character))
-
-
-def console_text():
-    """The console's rows as text, from /dev/vcsa1: 4 header bytes (rows,
-    columns, cursor), then a character and an attribute a cell."""
-    in_guest(f"cat /dev/vcsa1 > {GUEST_SHARE}/vcsa")
-    cells = open(os.path.join(SHARE, "vcsa"), "rb").read()
-    rows, columns = cells[0], cells[1]
-    characters = cells[4::2]
-    return "\n".join(characters[row * columns:(row + 1) * columns].decode("cp437") for row in range(rows))
-
-
-class SerialLine:
-    """The host's end of the PC's serial line, through QEMU's telnet socket:
-    what the guest sent, telnet's own commands taken out."""
-
-    def __init__(self):
-        self.socket = socket.create_connection(("127.0.0.1", PORT))
-        self.received = bytearray()
-        self.lock = threading.Lock()
-        threading.Thread(target=self.receive, daemon=True).start()
-
-    def receive(self):
-        state = "data"  # after IAC: "command"; after WILL, WONT, DO or DONT: "option"
-        while True:
-            data = self.socket.recv(4096)
-            if not data:
-                return
-            kept = bytearray()
-            for byte in data:
-                if state == "command":
-                    state = "option" if 251 <= byte <= 254 else "data"
-                    if byte == IAC:
-                        kept.append(byte)
-                elif state == "option":
-                    state = "data"
-                elif byte == IAC:
-                    state = "command"
-                else:
-                    kept.append(byte)
-            with self.lock:
-                self.received += kept
-
-    def text(self):
-        with self.lock:
-            return bytes(self.received)
-
-    def clear(self):
-        with self.lock:
-            self.received.clear()
-
-    def send(self, data):
-        for byte in data:
-            self.socket.sendall(bytes([byte, byte]) if byte == IAC else bytes([byte]))
-            time.sleep(0.02)
-
-    def send_break(self):
-        self.socket.sendall(bytes([IAC, BRK]))
 
 
 def console_case(monitor, case, ctrl_pause="Break"):
@@ -247,10 +135,10 @@ def serial_keys(line):
 
 
 def main():
-    wait_for(lambda: os.path.exists(os.path.join(SHARE, "ready")), 300, "guest (its boot)")
+    wait_for(GUEST.ready, 300, "guest (its boot)")
     print("the guest is up")
-    monitor = Monitor()
-    line = SerialLine()
+    monitor = Monitor(ROOT)
+    line = SerialLine(PORT)
     failures = 0
     broke = "*Break*, then the run ended with status 0"
     trials = (("console (Ctrl+Pause, the keymap's Break)", CASES, broke, lambda case: console_case(monitor, case)),

@@ -1,0 +1,263 @@
+"""Drives the dock PC that scripts/try-dock-pc boots: the README's second
+command run on it, then a reboot, and on its console (tty1) and its serial
+terminal (ttyS0, a VT100 at 9600 baud) the program's menu without a login,
+back after every ending, no way out from the keyboard, the system log told
+of a failure, and two terminals' reports printed once each. Prints a line a
+case and exits with the number that failed.
+
+Usage: dock_pc_trial.py FOLDER PORT PRINTED  (the trial's folder, the serial
+line's telnet port, the file the PC's parallel port prints to)"""
+import re
+import sys
+import time
+
+from emulated_pc import Failure, Guest, Monitor, SerialLine, wait_for
+
+ROOT, PORT, PRINTED = sys.argv[1], int(sys.argv[2]), sys.argv[3]
+SETUP = "qrv100-dock --printer parallel:/dev/lp0 tty1 ttyS0:9600:vt100"
+BOOT_LIMIT = 180  # seconds from the reboot to both menus, under emulation
+BACK_LIMIT = 30
+SERIAL_ROWS = 24
+GUEST = Guest(ROOT)
+
+
+def guest(script, limit=60):
+    return GUEST.run(script, limit).strip()
+
+
+def unit_pid(terminal):
+    return guest(f"systemctl show -p MainPID --value qrv100@{terminal}.service")
+
+
+class Console:
+    name = "tty1"
+
+    def __init__(self, monitor):
+        self.monitor = monitor
+
+    def shows(self, text):
+        return text in GUEST.console_text(1)
+
+    def type(self, text):
+        self.monitor.type(text)
+
+    def break_key(self):
+        self.monitor.key("ctrl-pause")
+
+    def forget(self):
+        pass
+
+
+class SerialTerminal:
+    name = "ttyS0"
+
+    def __init__(self, line):
+        self.line = line
+        self.seen = b""
+
+    def shows(self, text):
+        return text.encode() in self.line.text()
+
+    def type(self, text):
+        self.line.send(text.encode())
+
+    def break_key(self):
+        self.line.send_break()
+
+    def forget(self):
+        """What was drawn so far is kept for the check of its rows, and
+        no longer looked at."""
+        self.seen += self.line.text()
+        self.line.clear()
+
+
+def back_at_the_menu(terminal, old_pid):
+    """The program started again (another process) and its menu drawn."""
+    wait_for(lambda: unit_pid(terminal.name) not in ("0", old_pid), BACK_LIMIT, f"new run on {terminal.name}")
+    wait_for(lambda: terminal.shows("(Q) Quit"), BACK_LIMIT, f"menu again on {terminal.name}")
+
+
+def ending(terminal, action):
+    """`action` ends the run at the menu; the program must come back."""
+    wait_for(lambda: terminal.shows("(Q) Quit"), BACK_LIMIT, f"menu on {terminal.name}")
+    old_pid = unit_pid(terminal.name)
+    terminal.forget()
+    action(terminal, old_pid)
+    back_at_the_menu(terminal, old_pid)
+
+
+def quit_key(terminal, _):
+    terminal.type("q\r")
+
+
+def break_key(terminal, _):
+    terminal.break_key()
+    wait_for(lambda: terminal.shows("Hit any key to return to system"), BACK_LIMIT, "closing prompt")
+    if not terminal.shows("*Break*"):
+        raise Failure("no *Break* before the closing prompt")
+    time.sleep(1.5)  # keys typed before the prompt's pause are thrown away
+    terminal.type("x")
+
+
+def sigterm(_, pid):
+    guest(f"kill -TERM {pid}")
+
+
+def sigkill_ten_times(terminal, _):
+    # A main process of 0 (between two runs) is skipped: kill 0 would kill
+    # the trial's own runner.
+    guest(f"for kill in 1 2 3 4 5 6 7 8 9 10; do "
+          f"pid=$(systemctl show -p MainPID --value qrv100@{terminal.name}.service); "
+          f"[ \"$pid\" -gt 0 ] && kill -KILL \"$pid\"; sleep 0.5; done")
+
+
+def report(terminal, value):
+    """One report typed: the damage kind, `value` in the first field, the
+    rest left empty."""
+    terminal.type("1\r")
+    wait_for(lambda: terminal.shows("Vendor Name"), BACK_LIMIT, "the form")
+    terminal.type(value + "\r" * 15)
+
+
+def printer_failure(terminal, _):
+    """The queue gone: the report is saved, the clerk and the system log
+    told where."""
+    guest("lpadmin -x dock")
+    try:
+        report(terminal, f"failed-{terminal.name}")
+        wait_for(lambda: terminal.shows("Hit any key to return to system"), 120, "closing prompt after the failure")
+        if not terminal.shows("Report saved to /var/lib/qrv100-dock/"):
+            raise Failure("no saved report in the dock's folder named")
+        time.sleep(1.5)
+        terminal.type("x")
+    finally:
+        guest("lpadmin -p dock -E -v parallel:/dev/lp0 2> /dev/null; lpadmin -d dock")
+    logged = guest("journalctl -t qrv100 -o cat")
+    saved = re.findall(r"Report saved to (/var/lib/qrv100-dock/\S+\.prn)", logged)
+    if "Device unavailable" not in logged or not saved:
+        raise Failure("the system log has no failure with the saved report's path:\n" + logged)
+    kept = guest(f"stat -c '%a %U' {saved[-1]} && grep -c 'failed-{terminal.name}' {saved[-1]}")
+    if kept.split() != ["600", "qrv100-clerk", "2"]:
+        raise Failure(f"the saved report is not whole and private: {kept}")
+
+
+def no_way_out(terminal, keys):
+    """Keys that stop, quit or end a shell's input leave only the program
+    on the terminal."""
+    wait_for(lambda: terminal.shows("(Q) Quit"), BACK_LIMIT, f"menu on {terminal.name}")
+    keys()
+    time.sleep(2)
+    on_terminal = guest(f"ps -t {terminal.name} -o comm=").split()
+    if on_terminal != ["qrv100"]:
+        raise Failure(f"on {terminal.name}: {on_terminal}")
+    wait_for(lambda: terminal.shows("(Q) Quit"), BACK_LIMIT, f"menu on {terminal.name}")
+
+
+def boot_id():
+    return guest("cat /proc/sys/kernel/random/boot_id")
+
+
+def console_keys_out(monitor):
+    """Ctrl-Z, Ctrl-\\, Ctrl-D; then the other consoles, Ctrl-Alt-Del seven
+    times and Alt+SysRq+B: no other console shown, no login prompt, no
+    reboot."""
+    console = Console(monitor)
+    no_way_out(console, lambda: [monitor.key(key) for key in ("ctrl-z", "ctrl-backslash", "ctrl-d")])
+    booted = boot_id()
+    for number in range(2, 7):
+        monitor.key(f"alt-f{number}")
+        monitor.key(f"ctrl-alt-f{number}")
+    active = guest("cat /sys/class/tty/tty0/active")
+    if active != "tty1":
+        raise Failure(f"the keyboard switched to {active}")
+    for number in range(2, 7):
+        if "login:" in guest(f"cat /dev/vcs{number}"):
+            raise Failure(f"a login prompt on tty{number}")
+    for _ in range(7):
+        monitor.key("ctrl-alt-delete")
+    monitor.key("alt-sysrq-b")
+    time.sleep(10)
+    if boot_id() != booted:
+        raise Failure("the PC rebooted")
+    wait_for(lambda: console.shows("(Q) Quit"), BACK_LIMIT, "menu on the console")
+
+
+def two_terminals_print(console, serial):
+    """A report on each terminal at once: each printed once (its two
+    copies), through the one queue."""
+    before = open(PRINTED, "rb").read()
+    for terminal in (console, serial):
+        wait_for(lambda: terminal.shows("(Q) Quit"), BACK_LIMIT, f"menu on {terminal.name}")
+        terminal.forget()
+    for terminal in (console, serial):
+        report(terminal, f"both-{terminal.name}")
+    for terminal in (console, serial):
+        wait_for(lambda: terminal.shows("another report?"), 180, f"question on {terminal.name}")
+    time.sleep(2)
+    printed = open(PRINTED, "rb").read()[len(before):]
+    for terminal in (console, serial):
+        copies = printed.count(f"     Vendor Name         : both-{terminal.name}\r\n".encode())
+        if copies != 2:
+            raise Failure(f"{terminal.name}'s report printed {copies} copies, not 2")
+        terminal.type("n\r")
+
+
+def rows_drawn(drawn):
+    """The lowest row the program addressed: cursor addressing and scroll
+    regions, as a VT100 takes them."""
+    rows = [int(row) for row in re.findall(rb"\x1b\[(\d+);\d+[Hr]", drawn)]
+    return max(rows, default=0)
+
+
+def main():
+    line = SerialLine(PORT)
+    wait_for(GUEST.ready, 300, "guest (its first boot)")
+    print("the guest is up, the packages installed")
+    print(guest(SETUP, 180))
+    guest("rm -f /mnt/share/ready; systemd-run --on-active=2 systemctl reboot")
+    rebooted = time.time()
+    wait_for(lambda: not GUEST.ready(), 60, "reboot")
+    monitor = Monitor(ROOT)
+    console, serial = Console(monitor), SerialTerminal(line)
+    wait_for(lambda: line.text().count(b"(Q) Quit"), BOOT_LIMIT, "menu on the serial line after the reboot")
+    wait_for(GUEST.ready, BOOT_LIMIT, "guest after the reboot")
+    wait_for(lambda: console.shows("(Q) Quit"), BOOT_LIMIT, "menu on the console after the reboot")
+    print(f"both menus {time.time() - rebooted:.0f} s after the reboot, no login")
+    failures = 0
+    cases = []
+    for terminal in (console, serial):
+        for name, action in (("Quit", quit_key), ("the break key", break_key), ("SIGTERM", sigterm),
+                             ("a printer failure", printer_failure), ("SIGKILL ten times in 5 s", sigkill_ten_times)):
+            cases.append((f"{terminal.name}: back at the menu after {name}",
+                          lambda terminal=terminal, action=action: ending(terminal, action)))
+    cases.append(("tty1: no shell, other console, login prompt or reboot from the keyboard",
+                  lambda: console_keys_out(monitor)))
+    cases.append(("ttyS0: no shell from Ctrl-Z, Ctrl-\\, Ctrl-D",
+                  lambda: no_way_out(serial, lambda: serial.type("\x1a\x1c\x04"))))
+    cases.append(("both terminals' reports printed once each", lambda: two_terminals_print(console, serial)))
+    for name, case in cases:
+        try:
+            case()
+            print(f"{name}: ok")
+        except Failure as failure:
+            failures += 1
+            print(f"FAILED {name}: {failure}")
+    serial.forget()
+    lowest = rows_drawn(serial.seen)
+    if lowest > SERIAL_ROWS or lowest == 0:
+        failures += 1
+        print(f"FAILED the serial terminal's screens: drawn down to row {lowest}, not within {SERIAL_ROWS}")
+    else:
+        print(f"the serial terminal's screens: within its {SERIAL_ROWS} rows (lowest {lowest})")
+    analysed = guest("systemd-analyze verify --man=no qrv100@tty1.service qrv100@ttyS0.service 2>&1; echo status $?")
+    if not analysed.endswith("status 0"):
+        failures += 1
+        print("FAILED systemd-analyze verify:\n" + analysed)
+    else:
+        print("the installed units pass systemd-analyze verify")
+    print(f"{failures} of {len(cases) + 2} cases failed")
+    sys.exit(failures)
+
+
+if __name__ == "__main__":
+    main()

@@ -29,6 +29,10 @@ function(qrv_printer_setting_check result)
         set(built FALSE)
       endif()
     else()
+      # try_compile keeps its verdict in the cache and compiles nothing while
+      # the verdict is there: forgotten first, so that the tool is built
+      # from the sources as they are now.
+      unset(built CACHE)
       try_compile(built ${tool_dir}/build
         SOURCES ${sources}
         CMAKE_FLAGS "-DINCLUDE_DIRECTORIES=${PROJECT_SOURCE_DIR}"
@@ -52,6 +56,7 @@ endfunction()
 #                    network printer or a device under /dev
 #   <out>_KIND_TEXT  the kind in words, for the configure summary
 #   <out>_SECONDS    the timeout in seconds
+#   <out>_FORMS      the printer settings the program takes, in words
 function(qrv_read_printer_settings device timeout out)
   qrv_printer_setting_check(tool)
   execute_process(COMMAND ${tool} "${device}" "${timeout}"
@@ -63,7 +68,8 @@ function(qrv_read_printer_settings device timeout out)
   list(GET answer 1 for_docks)
   list(GET answer 2 kind_text)
   list(GET answer 3 seconds)
-  foreach(field KIND FOR_DOCKS KIND_TEXT SECONDS)
+  list(GET answer 4 forms)
+  foreach(field KIND FOR_DOCKS KIND_TEXT SECONDS FORMS)
     string(TOLOWER ${field} variable)
     set(${out}_${field} "${${variable}}" PARENT_SCOPE)
   endforeach()

@@ -3,8 +3,7 @@
 # configure: the default CUPS destination where libcups (libcups2-dev) is
 # found, else the first parallel printer.
 find_package(Cups QUIET)
-set(PRINTER_DEVICE "" CACHE STRING
-    "The printer: a device path (/dev/lp0, /dev/usb/lp0, a file), cups, cups:NAME or socket://HOST[:PORT]; empty: cups where libcups is found, else /dev/lp0")
+set(PRINTER_DEVICE "" CACHE STRING "The printer; empty: cups where libcups is found, else /dev/lp0")
 # A package's build (debian/rules sets it) refuses a printer that is no
 # device or destination, such as a scratch file of a trial.
 option(QRV_PACKAGE_BUILD "Build for a package: the printer must be a device or destination" OFF)
@@ -23,12 +22,15 @@ endif()
 # Read as the program reads them; a setting it refuses stops here.
 include(cmake/printer_setting.cmake)
 qrv_read_printer_settings("${printer}" "${PRINTER_TIMEOUT}" printer_setting)
+# The forms the setting takes, as the program's reading words them.
+set_property(CACHE PRINTER_DEVICE PROPERTY HELPSTRING
+  "The printer: ${printer_setting_FORMS}; empty: cups where libcups is found, else /dev/lp0")
 if(printer_setting_KIND STREQUAL "cups" AND NOT CUPS_FOUND)
   message(FATAL_ERROR "PRINTER_DEVICE=${printer} needs libcups: install libcups2-dev")
 elseif(NOT printer_setting_FOR_DOCKS AND QRV_PACKAGE_BUILD)
   message(FATAL_ERROR "PRINTER_DEVICE=${printer} is no printer device or destination: a package "
                       "of this build would print there on every dock. Name a device under /dev, "
-                      "cups, cups:NAME or socket://HOST[:PORT].")
+                      "or another of: ${printer_setting_FORMS}.")
 elseif(NOT printer_setting_FOR_DOCKS)
   message(WARNING "PRINTER_DEVICE=${printer} is not a device: this build is for trying the "
                   "program, and a package of it is refused.")

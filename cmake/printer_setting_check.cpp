@@ -2,8 +2,9 @@
 // reading, built and run before the program is, so that a setting the
 // program could not print with stops the configure step.
 // Usage: printer_setting_check PRINTER_DEVICE PRINTER_TIMEOUT
-// Prints KIND;FOR_DOCKS;KIND_TEXT;SECONDS (a CMake list), or what is wrong
-// and exits 1.
+// Prints KIND;FOR_DOCKS;KIND_TEXT;SECONDS;FORMS (a CMake list; FORMS: the
+// printer settings the program takes, in words), or what is wrong and
+// exits 1.
 #include <cstdio>
 #include <string>
 
@@ -48,7 +49,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   const Kind kind = std::visit(KindOf{}, *printer.address);
-  std::printf("%s;%s;%s;%lld", kind.name, kind.for_docks ? "TRUE" : "FALSE", kind.text,
-              static_cast<long long>(timeout.seconds->count()));
+  std::printf("%s;%s;%s;%lld;%s", kind.name, kind.for_docks ? "TRUE" : "FALSE", kind.text,
+              static_cast<long long>(timeout.seconds->count()), qrv::printer_setting_forms);
   return 0;
 }

@@ -9,7 +9,7 @@ namespace qrv {
 
 const char* const printer_setting_forms =
     "a device path (/dev/lp0, /dev/usb/lp0, a file), cups (the default destination), cups:NAME, or "
-    "socket://HOST[:PORT] (a network printer; PORT 1 to 65535, 9100 when left out)";
+    "socket://HOST[:PORT] (a network printer, PORT 1 to 65535, 9100 when left out)";
 
 namespace {
 

@@ -50,7 +50,7 @@ FIRST_FRAME_END = b"Port Ellison, Oregon 97355"
 
 def form_fields():
     """How many fields the form asks for, counted in its field table."""
-    return open(os.path.join(HERE, "..", "workflow", "field_table.cpp")).read().count("{&DamageReport::")
+    return open(os.path.join(HERE, "..", "workflow", "field_table.h")).read().count("{&DamageReport::")
 
 
 # One value a field, the samples first.

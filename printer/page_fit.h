@@ -6,6 +6,7 @@
 #pragma once
 
 #include "printer/printer_width.h"
+#include "services/printer.h"
 
 namespace qrv {
 
@@ -24,8 +25,6 @@ struct PageLayout {
   double lines_per_inch;
   int left, right, top, bottom;
 };
-
-inline constexpr int page_lines = 66;
 
 PageLayout layout_for(const Sheet& sheet);
 

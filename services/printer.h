@@ -6,6 +6,9 @@
 
 namespace qrv {
 
+// The printed page: 66 lines, one 11-inch sheet at six lines to the inch.
+inline constexpr int page_lines = 66;
+
 // One item to the printer; printer_line then sends CR LF.
 void printer_text(const Text& text, CallSite site = CallSite::here());
 void printer_line(const Text& text = {}, CallSite site = CallSite::here());

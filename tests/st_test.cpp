@@ -5,7 +5,7 @@
 
 #include "tests/support/terminal_fixture.h"
 #include "tests/support/x_display.h"
-#include "workflow/damage_report.h"
+#include "workflow/field_table.h"
 
 namespace qrv::testing {
 namespace {

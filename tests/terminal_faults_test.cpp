@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "tests/support/terminal_fixture.h"
-#include "workflow/damage_report.h"
+#include "workflow/field_table.h"
 
 namespace qrv::testing {
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "tests/support/terminal_fixture.h"
-#include "workflow/damage_report.h"
+#include "workflow/field_table.h"
 
 namespace qrv::testing {
 namespace {

@@ -26,7 +26,7 @@
 #include "tests/support/poll_wait.h"
 #include "tests/support/run_harness.h"
 #include "tests/support/terminfo_terminal.h"
-#include "workflow/damage_report.h"
+#include "workflow/field_table.h"
 #include "workflow/workflow.h"
 
 namespace qrv::testing {

@@ -15,7 +15,7 @@
 #include "tests/support/scratch.h"
 #include "tests/support/terminal_fixture.h"
 #include "tests/support/tmux_session.h"
-#include "workflow/damage_report.h"
+#include "workflow/field_table.h"
 
 namespace qrv::testing {
 namespace {

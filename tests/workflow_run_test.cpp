@@ -4,7 +4,7 @@
 #include "services/endings.h"
 #include "services/printer.h"
 #include "tests/support/run_harness.h"
-#include "workflow/damage_report.h"
+#include "workflow/field_table.h"
 
 namespace qrv::testing {
 namespace {
@@ -188,7 +188,7 @@ INSTANTIATE_TEST_SUITE_P(
 // clang-format on
 
 TEST(WholeRun, EmptyFieldsPrintTheirLabelsAlone) {
-  const PlayedRun run = play_run_with_input(report_input("1", std::vector<std::string>(15), "n"));
+  const PlayedRun run = play_run_with_input(report_input("1", std::vector<std::string>(report_field_count), "n"));
   const std::vector<std::string> lines = crlf_lines(run.printed);
   ASSERT_EQ(lines.size(), 132u);
   EXPECT_EQ(lines[19], "     Vendor Name         : ");

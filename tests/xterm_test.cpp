@@ -7,7 +7,7 @@
 
 #include "tests/support/terminal_fixture.h"
 #include "tests/support/xterm_session.h"
-#include "workflow/damage_report.h"
+#include "workflow/field_table.h"
 
 namespace qrv::testing {
 namespace {

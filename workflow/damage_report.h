@@ -1,8 +1,7 @@
-// The report record and the field table: the order of the fifteen fields,
-// their prompts on the entry form and their labels on paper.
+// The report record, and what the field table (workflow/field_table.h)
+// says of each of its fields.
 #pragma once
 
-#include <array>
 #include <string_view>
 
 #include "services/text.h"
@@ -28,22 +27,14 @@ struct DamageReport {
   Text second_copy_to;
 };
 
+// A field of the form: where its value is kept, its prompt on the entry
+// form, its label on paper, and the empty lines before its line on the
+// page.
 struct ReportField {
   Text DamageReport::*value;
   std::string_view screen_prompt;
   std::string_view print_label;
+  int empty_lines_before;
 };
-
-inline constexpr std::size_t report_field_count = 15;
-
-// In entry and print order.
-extern const std::array<ReportField, report_field_count> report_fields;
-
-// Where the page's groups begin in that order: the delivery's facts from
-// the vendor's name to the amount damaged, then the comments, then the two
-// recipients of the copies.
-inline constexpr std::size_t comments_field = 12;
-inline constexpr std::size_t first_copy_to_field = 13;
-inline constexpr std::size_t second_copy_to_field = 14;
 
 }  // namespace qrv

@@ -1,5 +1,6 @@
 #include "services/colors.h"
 #include "services/console.h"
+#include "workflow/field_table.h"
 #include "workflow/workflow.h"
 
 namespace qrv {

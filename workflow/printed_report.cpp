@@ -1,6 +1,7 @@
 #include "services/colors.h"
 #include "services/console.h"
 #include "services/printer.h"
+#include "workflow/field_table.h"
 #include "workflow/workflow.h"
 
 namespace qrv {
@@ -16,7 +17,18 @@ void print_field(const ReportField& field, const DamageReport& report) {
   printer_line(report.*field.value);
 }
 
-// One 66-line page; the kind, date and time are read as their lines go out.
+// The page: its heading (the 15 lines print_copy writes first), each field
+// after its empty lines, and the empty lines at its foot: one sheet.
+constexpr int heading_lines = 15;
+constexpr int foot_lines = 11;
+constexpr int lines_laid_out() {
+  int lines = heading_lines + foot_lines;
+  for (const ReportField& field : report_fields) lines += field.empty_lines_before + 1;
+  return lines;
+}
+static_assert(lines_laid_out() == page_lines, "the page no longer fills one sheet");
+
+// One page; the kind, date and time are read as their lines go out.
 void print_copy(const DamageReport& report) {
   const Text rule(72, '=');
   print_empty_lines(2);
@@ -35,17 +47,11 @@ void print_copy(const DamageReport& report) {
   printer_line();
   printer_text("                         Report Time : ");
   printer_line(time_text());
-  print_empty_lines(4);
-  for (std::size_t n = 0; n < comments_field; ++n) {
-    if (n > 0) printer_line();
-    print_field(report_fields[n], report);
+  for (const ReportField& field : report_fields) {
+    print_empty_lines(field.empty_lines_before);
+    print_field(field, report);
   }
-  print_empty_lines(2);
-  print_field(report_fields[comments_field], report);
-  print_empty_lines(8);
-  print_field(report_fields[first_copy_to_field], report);
-  print_field(report_fields[second_copy_to_field], report);
-  print_empty_lines(11);
+  print_empty_lines(foot_lines);
 }
 
 }  // namespace

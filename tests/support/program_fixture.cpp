@@ -5,7 +5,7 @@
 #include <regex>
 
 #include "tests/support/scratch.h"
-#include "workflow/damage_report.h"
+#include "workflow/field_table.h"
 
 namespace qrv::testing {
 

@@ -8,6 +8,7 @@
 #include "run/run_console.h"
 #include "terminal/line_reader.h"
 #include "terminal/stream_screen.h"
+#include "workflow/field_table.h"
 #include "workflow/workflow.h"
 
 namespace qrv::testing {
@@ -91,21 +92,26 @@ std::string report_input(const std::string& kind, const std::vector<std::string>
 }
 
 std::vector<std::string> sample_values() {
-  return {"Acme Freight Supply",
-          "V-1001",
-          "PO-55821",
-          "R-7730",
-          "INV-90817",
-          "Northway Lines",
-          "TR-4410",
-          "PRO-338812",
-          "12-22-2026",
-          "Steel shelving, 6 ft",
-          "SH-600",
-          "3 cartons",
-          "Crushed corner, forklift damage",
-          "Receiving office",
-          "Accounts payable"};
+  std::vector<std::string> values = {"Acme Freight Supply",
+                                     "V-1001",
+                                     "PO-55821",
+                                     "R-7730",
+                                     "INV-90817",
+                                     "Northway Lines",
+                                     "TR-4410",
+                                     "PRO-338812",
+                                     "12-22-2026",
+                                     "Steel shelving, 6 ft",
+                                     "SH-600",
+                                     "3 cartons",
+                                     "Crushed corner, forklift damage",
+                                     "Receiving office",
+                                     "Accounts payable"};
+  // One value a field of the form, whatever their number.
+  values.resize(report_field_count);
+  for (std::size_t field = 0; field < values.size(); ++field)
+    if (values[field].empty()) values[field] = "value " + std::to_string(field + 1);
+  return values;
 }
 
 std::vector<std::string> crlf_lines(const std::string& bytes) {

@@ -10,7 +10,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "workflow/damage_report.h"
+#include "workflow/field_table.h"
 
 namespace qrv::testing {
 

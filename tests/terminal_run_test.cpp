@@ -15,6 +15,7 @@
 #include "printer/printer_channel.h"
 #include "run/play_run.h"
 #include "run/run_console.h"
+#include "services/screen_size.h"
 #include "terminal/cursor_color.h"
 #include "terminal/line_editor.h"
 #include "terminal/terminal.h"
@@ -219,6 +220,18 @@ INSTANTIATE_TEST_SUITE_P(Answers, MenuHeadingColour,
                                            HeadingCase{"no", "no", 15}, HeadingCase{"empty", "", 15}),
                          [](const auto& test_case) { return std::string(test_case.param.name); });
 // clang-format on
+
+// Enter alone at the menu prints it again below, its heading in light cyan.
+TEST(TerminalRun, TheMenuAfterAnEmptyAnswerHasALightCyanHeading) {
+  const TerminalRun run = play_on_pty("\rq\r");
+  const ScreenModel& screen = run.final_screen;
+  int last_heading = -1;
+  for (int row = 0; row < screen_rows; ++row)
+    if (row_text(screen, row) == " Please select type of damage") last_heading = row;
+  ASSERT_GT(last_heading, 0);
+  EXPECT_EQ(screen.at(last_heading, 1).color, 11);
+  EXPECT_EQ(row_text(screen, last_heading + 2), " (1) Visible Damage");
+}
 
 TEST(TerminalRun, EditingKeysShapeTheValue) {
   // Overwrite at the start, Home, Ins, Del, Left, End, Backspace, Esc, Tab.

@@ -386,6 +386,19 @@ TEST(WholeRun, ARequestToEndWhilePrintingKeepsTheWholeReport) {
   EXPECT_EQ(run.logged, std::vector<std::string>{"Report saved to test.prn"});
 }
 
+// The break key pressed while the report prints: the report prints whole,
+// and the key is taken at the next prompt, the question.
+TEST(WholeRun, ABreakWhilePrintingIsTakenAtTheNextPrompt) {
+  RunSetup setup;
+  setup.input = report_input("1", sample_values(), "n");
+  setup.break_after = 1000;
+  const PlayedRun run = play_run_with(setup);
+  EXPECT_EQ(run.printed, join_crlf(sample_page) + join_crlf(sample_page));
+  EXPECT_FALSE(run.saved.has_value());
+  EXPECT_EQ(run.status, 0);
+  EXPECT_TRUE(run.screen.ends_with("  Would you like to create another report? *Break*")) << run.screen;
+}
+
 TEST(WholeRun, ARequestAfterTheLastByteEndsTheRunWithNothingToKeep) {
   RunSetup setup;
   setup.input = report_input("1", sample_values(), "n");

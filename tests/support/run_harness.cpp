@@ -39,6 +39,10 @@ void CapturedPrinter::write(std::string_view more) {
   }
   bytes.append(more);
   if (end_requested_after && bytes.size() >= *end_requested_after) end_requests->requested = true;
+  if (break_after && bytes.size() >= *break_after) {
+    *break_pressed = true;
+    break_after.reset();  // pressed once
+  }
 }
 
 PlayedRun play_run_with(const RunSetup& setup) {
@@ -58,6 +62,8 @@ PlayedRun play_run_with(const RunSetup& setup) {
   device.fail_after = setup.printer_fails_after;
   device.cause = setup.printer_cause;
   device.end_requested_after = setup.end_requested_after;
+  device.break_after = setup.break_after;
+  device.break_pressed = &breaks.pending;
   ScriptedEndRequests end_requests;
   device.end_requests = &end_requests;
   RecordingSaver saver;

@@ -65,7 +65,8 @@ class ScriptedEndRequests final : public EndRequests {
 };
 
 // Takes bytes until `fail_after` bytes have gone, then fails with `cause`;
-// once `end_requested_after` bytes have gone, a request to end the run comes.
+// once `end_requested_after` bytes have gone, a request to end the run comes,
+// and once `break_after` have, the break key is pressed.
 class CapturedPrinter final : public PrinterPort {
  public:
   void write(std::string_view bytes) override;
@@ -76,6 +77,8 @@ class CapturedPrinter final : public PrinterPort {
   std::optional<std::size_t> fail_after;
   std::optional<std::size_t> end_requested_after;
   ScriptedEndRequests* end_requests = nullptr;
+  std::optional<std::size_t> break_after;
+  bool* break_pressed = nullptr;
   PrinterCause cause = PrinterCause::io_error;
   int writes = 0;
   int writes_after_failure = 0;
@@ -133,6 +136,7 @@ struct RunSetup {
   std::optional<std::size_t> printer_fails_after;
   PrinterCause printer_cause = PrinterCause::io_error;
   std::optional<std::size_t> end_requested_after;  // printed bytes
+  std::optional<std::size_t> break_after;          // printed bytes
   // the report workflow unless set
   void (*workflow)() = nullptr;
 };

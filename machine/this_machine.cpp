@@ -18,9 +18,9 @@
 #include "machine/printer_port_for.h"
 #include "machine/signal_end_requests.h"
 #include "machine/steady_clock.h"
+#include "machine/stream_devices.h"
 #include "machine/syslog_system_log.h"
 #include "machine/system_clock.h"
-#include "machine/this_console.h"
 #include "printer/posix_device_file_calls.h"
 #include "printer/printer_channel.h"
 #include "printer/report_file.h"
@@ -88,8 +88,9 @@ int run_with(StandardStreams streams, const TerminalDescription& description, co
   const Cp437Codec codec = codec_of_the_locale();
   const SystemClock clock;
   SteadyClock steady_clock;
-  ThisConsole this_console(streams, description, term, codec, breaks, steady_clock);
-  RunConsole console(this_console.screen(), this_console.input(), this_console.tones(), this_console.closing_key());
+  StreamDevices stream_devices(streams, description, term, codec, breaks, steady_clock);
+  RunConsole console(stream_devices.screen(), stream_devices.input(), stream_devices.tones(),
+                     stream_devices.closing_key());
 
   SignalEndRequests end_requests;
   PosixDeviceFileCalls device_file_calls;

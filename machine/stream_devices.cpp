@@ -1,4 +1,4 @@
-#include "machine/this_console.h"
+#include "machine/stream_devices.h"
 
 #include <cstdlib>
 
@@ -8,8 +8,8 @@ namespace qrv {
 
 StandardStreams StandardStreams::of_this_process() { return {isatty(STDIN_FILENO) == 1, isatty(STDOUT_FILENO) == 1}; }
 
-ThisConsole::ThisConsole(StandardStreams streams, const TerminalDescription& description, const char* term,
-                         const Cp437Codec& codec, BreakRequests& breaks, SteadyClock& clock)
+StreamDevices::StreamDevices(StandardStreams streams, const TerminalDescription& description, const char* term,
+                             const Cp437Codec& codec, BreakRequests& breaks, SteadyClock& clock)
     : streams_(streams),
       terminal_(streams.any_terminal()
                     ? std::optional<Terminal>(std::in_place, streams.keyboard_is_terminal ? STDIN_FILENO : -1,
@@ -22,13 +22,13 @@ ThisConsole::ThisConsole(StandardStreams streams, const TerminalDescription& des
                                           : -1,
              clock) {}
 
-ClosingKeyWait* ThisConsole::closing_key() {
+ClosingKeyWait* StreamDevices::closing_key() {
   return streams_.keyboard_is_terminal && streams_.screen_is_terminal ? &*keyboard_ : nullptr;
 }
 
 // Drawn in place where the terminal can place the cursor, else as plain
 // text with the typing echoed.
-Screen& ThisConsole::make_screen(const TerminalDescription& description, const char* term, const Cp437Codec& codec) {
+Screen& StreamDevices::make_screen(const TerminalDescription& description, const char* term, const Cp437Codec& codec) {
   if (!streams_.screen_is_terminal || !description.strings.addresses_cursor())
     return stream_screen_.emplace(standard_output_, codec, streams_.screen_is_terminal);
   // NO_COLOR set and not empty: the screens without colours, and the
@@ -40,8 +40,8 @@ Screen& ThisConsole::make_screen(const TerminalDescription& description, const c
   return terminal_screen_.emplace(*terminal_, codec, drawing, colors);
 }
 
-LineInput& ThisConsole::make_input(const TerminalDescription& description, const Cp437Codec& codec,
-                                   BreakRequests& breaks, SteadyClock& clock) {
+LineInput& StreamDevices::make_input(const TerminalDescription& description, const Cp437Codec& codec,
+                                     BreakRequests& breaks, SteadyClock& clock) {
   if (!streams_.keyboard_is_terminal) return lines_.emplace(standard_input_, codec, breaks);
   return keyboard_.emplace(*terminal_, codec, description.keys, breaks, clock);
 }

@@ -32,13 +32,13 @@ struct StandardStreams {
   bool any_terminal() const { return keyboard_is_terminal || screen_is_terminal; }
 };
 
-class ThisConsole {
+class StreamDevices {
  public:
   // `description`: the terminal's, read for TERM's value `term`.
-  ThisConsole(StandardStreams streams, const TerminalDescription& description, const char* term,
-              const Cp437Codec& codec, BreakRequests& breaks, SteadyClock& clock);
-  ThisConsole(const ThisConsole&) = delete;
-  ThisConsole& operator=(const ThisConsole&) = delete;
+  StreamDevices(StandardStreams streams, const TerminalDescription& description, const char* term,
+                const Cp437Codec& codec, BreakRequests& breaks, SteadyClock& clock);
+  StreamDevices(const StreamDevices&) = delete;
+  StreamDevices& operator=(const StreamDevices&) = delete;
 
   Screen& screen() { return screen_; }
   LineInput& input() { return input_; }

@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "terminal/key_decoder.h"
-#include "terminal/line_editor.h"
-#include "terminal/screen_model.h"
+#include "keyboard/key_decoder.h"
+#include "keyboard/line_editor.h"
+#include "screen/screen_model.h"
 
 namespace {
 

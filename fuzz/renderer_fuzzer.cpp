@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "terminal/terminal_renderer.h"
+#include "screen/terminal_renderer.h"
 #include "tests/support/ansi_interpreter.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "terminal/cursor_color.h"
+#include "screen/cursor_color.h"
 
 namespace qrv {
 

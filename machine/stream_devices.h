@@ -10,16 +10,16 @@
 #include "charset/cp437_codec.h"
 #include "devices/line_input.h"
 #include "devices/screen.h"
+#include "keyboard/line_reader.h"
+#include "keyboard/terminal_keyboard.h"
 #include "machine/steady_clock.h"
+#include "screen/stream_screen.h"
+#include "screen/terminal_screen.h"
 #include "signals/break_requests.h"
 #include "sound/chosen_tone_player.h"
-#include "terminal/byte_streams.h"
-#include "terminal/line_reader.h"
-#include "terminal/stream_screen.h"
-#include "terminal/terminal.h"
 #include "terminal/terminal_entry.h"
-#include "terminal/terminal_keyboard.h"
-#include "terminal/terminal_screen.h"
+#include "tty/byte_streams.h"
+#include "tty/terminal.h"
 
 namespace qrv {
 

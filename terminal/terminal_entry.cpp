@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "terminal/terminal_line.h"
 #include "terminal/terminfo.h"
+#include "tty/terminal_line.h"
 
 namespace qrv {
 

@@ -3,9 +3,9 @@
 // send. The drawing itself stays the renderer's.
 #pragma once
 
-#include "terminal/control_strings.h"
-#include "terminal/key_decoder.h"
-#include "terminal/terminal_renderer.h"
+#include "keyboard/key_decoder.h"
+#include "screen/control_strings.h"
+#include "screen/terminal_renderer.h"
 
 namespace qrv {
 

@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "terminal/terminal_line.h"
+#include "tty/terminal_line.h"
 
 namespace qrv {
 

@@ -1,7 +1,7 @@
 // Which terminals would hide their cursor on the black screen, and the
 // colour sequences a run sends them: light while drawing, black when the
 // terminal is given back, and nothing to any other terminal.
-#include "terminal/cursor_color.h"
+#include "screen/cursor_color.h"
 
 #include <gtest/gtest.h>
 

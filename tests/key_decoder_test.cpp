@@ -1,5 +1,5 @@
 // Keys from what real terminals send.
-#include "terminal/key_decoder.h"
+#include "keyboard/key_decoder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // The line editor's keys, and a value edited on the screen model.
-#include "terminal/line_editor.h"
+#include "keyboard/line_editor.h"
 
 #include <gtest/gtest.h>
 
-#include "terminal/screen_model.h"
+#include "screen/screen_model.h"
 
 namespace qrv {
 namespace {

@@ -1,13 +1,13 @@
 // Lines from redirected input: line ends, control bytes, the length limit
 // and the conversion to the PC character set.
-#include "terminal/line_reader.h"
+#include "keyboard/line_reader.h"
 
 #include <iconv.h>
 
 #include <gtest/gtest.h>
 
 #include "devices/device_outcomes.h"
-#include "terminal/stream_screen.h"
+#include "screen/stream_screen.h"
 #include "tests/support/run_harness.h"
 
 namespace qrv::testing {

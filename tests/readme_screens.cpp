@@ -9,15 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "keyboard/line_reader.h"
 #include "printer/printer_channel.h"
 #include "run/play_run.h"
 #include "run/run_console.h"
-#include "terminal/line_reader.h"
-#include "terminal/terminal.h"
-#include "terminal/terminal_screen.h"
+#include "screen/terminal_screen.h"
 #include "tests/support/noting_printer.h"
 #include "tests/support/run_harness.h"
 #include "tests/support/screen_svg.h"
+#include "tty/terminal.h"
 #include "workflow/workflow.h"
 
 namespace qrv::testing {

@@ -1,5 +1,5 @@
 // The screen model's printing, wrapping, scrolling and editing rules.
-#include "terminal/screen_model.h"
+#include "screen/screen_model.h"
 
 #include <gtest/gtest.h>
 

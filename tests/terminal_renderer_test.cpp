@@ -1,6 +1,6 @@
 // The renderer's bytes, applied by a small terminal to what it showed, give
 // the screen the model holds; and they are few.
-#include "terminal/terminal_renderer.h"
+#include "screen/terminal_renderer.h"
 
 #include <gtest/gtest.h>
 

@@ -11,22 +11,22 @@
 #include <regex>
 #include <thread>
 
+#include "keyboard/line_editor.h"
+#include "keyboard/terminal_keyboard.h"
 #include "machine/steady_clock.h"
 #include "printer/printer_channel.h"
 #include "run/play_run.h"
 #include "run/run_console.h"
+#include "screen/cursor_color.h"
+#include "screen/terminal_screen.h"
 #include "services/screen_size.h"
-#include "terminal/cursor_color.h"
-#include "terminal/line_editor.h"
-#include "terminal/terminal.h"
 #include "terminal/terminal_entry.h"
-#include "terminal/terminal_keyboard.h"
-#include "terminal/terminal_screen.h"
 #include "tests/support/ansi_interpreter.h"
 #include "tests/support/noting_printer.h"
 #include "tests/support/poll_wait.h"
 #include "tests/support/run_harness.h"
 #include "tests/support/terminfo_terminal.h"
+#include "tty/terminal.h"
 #include "workflow/field_table.h"
 #include "workflow/workflow.h"
 

@@ -1,5 +1,5 @@
 // The typing echoed on a terminal that can only write on and step back.
-#include "terminal/typed_echo.h"
+#include "screen/typed_echo.h"
 
 #include <gtest/gtest.h>
 

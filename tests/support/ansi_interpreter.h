@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "charset/cp437_codec.h"
-#include "terminal/screen_model.h"
+#include "screen/screen_model.h"
 
 namespace qrv::testing {
 

@@ -6,7 +6,7 @@
 
 #include "printer/printer_errors.h"
 #include "printer/printer_port.h"
-#include "terminal/terminal_screen.h"
+#include "screen/terminal_screen.h"
 
 namespace qrv::testing {
 

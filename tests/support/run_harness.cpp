@@ -3,11 +3,11 @@
 #include <algorithm>
 
 #include "charset/cp437_codec.h"
+#include "keyboard/line_reader.h"
 #include "printer/printer_channel.h"
 #include "run/play_run.h"
 #include "run/run_console.h"
-#include "terminal/line_reader.h"
-#include "terminal/stream_screen.h"
+#include "screen/stream_screen.h"
 #include "workflow/field_table.h"
 #include "workflow/workflow.h"
 

@@ -15,7 +15,7 @@
 #include "printer/printer_port.h"
 #include "printer/report_file.h"
 #include "signals/break_requests.h"
-#include "terminal/byte_streams.h"
+#include "tty/byte_streams.h"
 
 namespace qrv::testing {
 

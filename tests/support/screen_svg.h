@@ -5,7 +5,7 @@
 #include <string>
 
 #include "charset/cp437_codec.h"
-#include "terminal/screen_model.h"
+#include "screen/screen_model.h"
 
 namespace qrv::testing {
 

@@ -6,7 +6,7 @@
 #include "charset/cp437_codec.h"
 #include "devices/line_input.h"
 #include "signals/break_requests.h"
-#include "terminal/byte_streams.h"
+#include "tty/byte_streams.h"
 
 namespace qrv {
 

@@ -1,10 +1,10 @@
-#include "terminal/terminal_screen.h"
+#include "screen/terminal_screen.h"
 
 #include <algorithm>
 #include <string>
 
 #include "devices/device_outcomes.h"
-#include "terminal/cursor_color.h"
+#include "screen/cursor_color.h"
 
 namespace qrv {
 

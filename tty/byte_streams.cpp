@@ -1,4 +1,4 @@
-#include "terminal/byte_streams.h"
+#include "tty/byte_streams.h"
 
 #include <poll.h>
 #include <unistd.h>

@@ -17,9 +17,9 @@
 #include "charset/cp437_codec.h"
 #include "charset/outside_character.h"
 #include "devices/monotonic_clock.h"
-#include "terminal/common_keys.h"
-#include "terminal/key_table.h"
-#include "terminal/keys.h"
+#include "keyboard/common_keys.h"
+#include "keyboard/key_table.h"
+#include "keyboard/keys.h"
 
 namespace qrv {
 

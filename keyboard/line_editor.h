@@ -4,8 +4,8 @@
 
 #include <cstddef>
 
+#include "keyboard/keys.h"
 #include "services/text.h"
-#include "terminal/keys.h"
 
 namespace qrv {
 

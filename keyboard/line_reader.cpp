@@ -1,8 +1,8 @@
-#include "terminal/line_reader.h"
+#include "keyboard/line_reader.h"
 
 #include "charset/outside_character.h"
 #include "devices/device_outcomes.h"
-#include "terminal/tab_stops.h"
+#include "keyboard/tab_stops.h"
 
 namespace qrv {
 

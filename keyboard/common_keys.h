@@ -7,7 +7,7 @@
 #include <optional>
 #include <string_view>
 
-#include "terminal/keys.h"
+#include "keyboard/keys.h"
 
 namespace qrv {
 

@@ -1,4 +1,4 @@
-#include "terminal/key_decoder.h"
+#include "keyboard/key_decoder.h"
 
 #include <string_view>
 

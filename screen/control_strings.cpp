@@ -1,4 +1,4 @@
-#include "terminal/control_strings.h"
+#include "screen/control_strings.h"
 
 namespace qrv {
 

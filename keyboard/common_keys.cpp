@@ -1,4 +1,4 @@
-#include "terminal/common_keys.h"
+#include "keyboard/common_keys.h"
 
 namespace qrv {
 

@@ -1,8 +1,8 @@
-#include "terminal/line_editor.h"
+#include "keyboard/line_editor.h"
 
 #include <algorithm>
 
-#include "terminal/tab_stops.h"
+#include "keyboard/tab_stops.h"
 
 namespace qrv {
 

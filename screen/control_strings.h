@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "terminal/screen_model.h"
+#include "screen/screen_model.h"
 
 namespace qrv {
 

@@ -1,4 +1,4 @@
-#include "terminal/cursor_color.h"
+#include "screen/cursor_color.h"
 
 #include <string_view>
 

@@ -1,4 +1,4 @@
-#include "terminal/terminal.h"
+#include "tty/terminal.h"
 
 #include <linux/keyboard.h>
 #include <linux/tiocl.h>
@@ -16,7 +16,7 @@
 #include "services/screen_size.h"
 #include "signals/run_signals.h"
 #include "signals/terminal_signals.h"
-#include "terminal/byte_streams.h"
+#include "tty/byte_streams.h"
 
 namespace qrv {
 

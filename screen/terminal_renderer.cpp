@@ -1,4 +1,4 @@
-#include "terminal/terminal_renderer.h"
+#include "screen/terminal_renderer.h"
 
 #include <algorithm>
 

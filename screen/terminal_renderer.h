@@ -11,8 +11,8 @@
 #include <string>
 
 #include "charset/cp437_codec.h"
-#include "terminal/control_strings.h"
-#include "terminal/screen_model.h"
+#include "screen/control_strings.h"
+#include "screen/screen_model.h"
 
 namespace qrv {
 

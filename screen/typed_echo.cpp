@@ -1,4 +1,4 @@
-#include "terminal/typed_echo.h"
+#include "screen/typed_echo.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "terminal/screen_model.h"
+#include "screen/screen_model.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "terminal/stream_screen.h"
+#include "screen/stream_screen.h"
 
 namespace qrv {
 

@@ -1,9 +1,9 @@
-#include "terminal/terminal_keyboard.h"
+#include "keyboard/terminal_keyboard.h"
 
 #include <algorithm>
 
 #include "devices/device_outcomes.h"
-#include "terminal/line_editor.h"
+#include "keyboard/line_editor.h"
 
 namespace qrv {
 

@@ -6,9 +6,9 @@
 #include "charset/cp437_codec.h"
 #include "devices/line_input.h"
 #include "devices/monotonic_clock.h"
+#include "keyboard/key_decoder.h"
 #include "signals/break_requests.h"
-#include "terminal/key_decoder.h"
-#include "terminal/terminal.h"
+#include "tty/terminal.h"
 
 namespace qrv {
 

@@ -1,4 +1,4 @@
-#include "terminal/terminal_line.h"
+#include "tty/terminal_line.h"
 
 #include <sys/stat.h>
 #include <sys/sysmacros.h>

@@ -7,8 +7,8 @@
 
 #include "charset/cp437_codec.h"
 #include "devices/screen.h"
-#include "terminal/byte_streams.h"
-#include "terminal/typed_echo.h"
+#include "screen/typed_echo.h"
+#include "tty/byte_streams.h"
 
 namespace qrv {
 

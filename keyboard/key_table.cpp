@@ -1,4 +1,4 @@
-#include "terminal/key_table.h"
+#include "keyboard/key_table.h"
 
 namespace qrv {
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "terminal/keys.h"
+#include "keyboard/keys.h"
 
 namespace qrv {
 

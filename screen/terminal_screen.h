@@ -9,9 +9,9 @@
 
 #include "charset/cp437_codec.h"
 #include "devices/screen.h"
-#include "terminal/screen_model.h"
-#include "terminal/terminal.h"
-#include "terminal/terminal_renderer.h"
+#include "screen/screen_model.h"
+#include "screen/terminal_renderer.h"
+#include "tty/terminal.h"
 
 namespace qrv {
 

@@ -221,6 +221,22 @@ INSTANTIATE_TEST_SUITE_P(Answers, MenuHeadingColour,
                          [](const auto& test_case) { return std::string(test_case.param.name); });
 // clang-format on
 
+// A value that wraps onto a second row, ended with the cursor moved back
+// to its first row (Home): output goes on where the cursor was, so the next
+// prompt takes the row below the cursor's, over the value's second row; the
+// value itself is whole.
+TEST(TerminalRun, TheNextPromptGoesBelowTheRowTheCursorWasOn) {
+  std::string keys = "1\r" + std::string(60, 'a') + "\x1b[H\r";
+  for (std::size_t field = 2; field <= report_field_count; ++field) keys += "\r";
+  const TerminalRun run = play_on_pty(keys + "n\r");
+  const ScreenModel& form = run.printing_screen;
+  EXPECT_EQ(row_text(form, 4), "  Vendor Name           :  " + std::string(53, 'a'));
+  EXPECT_EQ(row_text(form, 5), "  Vendor #              :");
+  EXPECT_EQ(row_text(form, 6), "  Purchase Order #      :");
+  // On paper a value of 54 or more starts below its label.
+  EXPECT_NE(run.printed.find("     Vendor Name         : \r\n" + std::string(60, 'a') + "\r\n"), std::string::npos);
+}
+
 // Enter alone at the menu prints it again below, its heading in light cyan.
 TEST(TerminalRun, TheMenuAfterAnEmptyAnswerHasALightCyanHeading) {
   const TerminalRun run = play_on_pty("\rq\r");

@@ -149,25 +149,42 @@ TEST(WholeRun, ScreenTextOfOneReport) {
 // lines, each of at most 80 characters.
 struct LongValueCase {
   const char* name;
-  std::size_t field;
+  Text DamageReport::*field;
   std::size_t length;
   std::vector<std::size_t> line_lengths;  // from the label's line on
 };
 
 class LongValue : public ::testing::TestWithParam<LongValueCase> {};
 
+// The field's place in the table.
+std::size_t index_of(Text DamageReport::*value) {
+  std::size_t index = 0;
+  while (report_fields[index].value != value) ++index;
+  return index;
+}
+
+// The line (from 0) the field's label starts on the page, as the table
+// lays the page out below its 15-line heading.
+std::size_t page_line_of(std::size_t index) {
+  std::size_t lines = 15;
+  for (std::size_t field = 0; field <= index; ++field) lines += report_fields[field].empty_lines_before + 1;
+  return lines - 1;
+}
+
 TEST_P(LongValue, BreaksAsTheEightyColumnRuleSays) {
   const LongValueCase& c = GetParam();
   std::vector<std::string> values = sample_values();
-  values[c.field] = std::string(c.length, 'x');
+  const std::size_t index = index_of(c.field);
+  values[index] = std::string(c.length, 'x');
   const PlayedRun run = play_run_with_input(report_input("1", values, "n"));
   const std::vector<std::string> lines = crlf_lines(run.printed);
   const std::size_t extra = c.line_lengths.size() - 2;  // the last is the line after
-  ASSERT_EQ(lines.size(), 2 * (66 + extra));
-  const std::size_t first = c.field < 12 ? 19 + 2 * c.field : (c.field == 12 ? 44 : 40 + c.field);
+  const std::size_t copy_lines = page_lines + extra;
+  ASSERT_EQ(lines.size(), 2 * copy_lines);
+  const std::size_t first = page_line_of(index);
   for (std::size_t copy = 0; copy < 2; ++copy)
     for (std::size_t i = 0; i < c.line_lengths.size(); ++i)
-      EXPECT_EQ(lines[copy * (66 + extra) + first + i].size(), c.line_lengths[i])
+      EXPECT_EQ(lines[copy * copy_lines + first + i].size(), c.line_lengths[i])
           << "copy " << copy + 1 << ", line " << first + i + 1;
   EXPECT_EQ(run.printed.find(std::string(81, 'x')), std::string::npos);
 }
@@ -175,15 +192,15 @@ TEST_P(LongValue, BreaksAsTheEightyColumnRuleSays) {
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Fields, LongValue,
-    ::testing::Values(LongValueCase{"field_52", 0, 52, {79, 0}},
-                      LongValueCase{"field_53_ends_at_column_80", 0, 53, {80, 0, 0}},
-                      LongValueCase{"field_54_starts_below", 0, 54, {27, 54, 0}},
-                      LongValueCase{"field_255", 0, 255, {27, 80, 80, 80, 15, 0}},
-                      LongValueCase{"comments_53", 12, 53, {80, 0, 0}},
-                      LongValueCase{"first_copy_72", 13, 72, {79, 23}},
-                      LongValueCase{"first_copy_73", 13, 73, {80, 0, 23}},
-                      LongValueCase{"first_copy_74", 13, 74, {7, 74, 23}},
-                      LongValueCase{"second_copy_73", 14, 73, {80, 0, 0}}),
+    ::testing::Values(LongValueCase{"field_52", &DamageReport::vendor_name, 52, {79, 0}},
+                      LongValueCase{"field_53_ends_at_column_80", &DamageReport::vendor_name, 53, {80, 0, 0}},
+                      LongValueCase{"field_54_starts_below", &DamageReport::vendor_name, 54, {27, 54, 0}},
+                      LongValueCase{"field_255", &DamageReport::vendor_name, 255, {27, 80, 80, 80, 15, 0}},
+                      LongValueCase{"comments_53", &DamageReport::comments, 53, {80, 0, 0}},
+                      LongValueCase{"first_copy_72", &DamageReport::first_copy_to, 72, {79, 23}},
+                      LongValueCase{"first_copy_73", &DamageReport::first_copy_to, 73, {80, 0, 23}},
+                      LongValueCase{"first_copy_74", &DamageReport::first_copy_to, 74, {7, 74, 23}},
+                      LongValueCase{"second_copy_73", &DamageReport::second_copy_to, 73, {80, 0, 0}}),
     [](const auto& test_case) { return std::string(test_case.param.name); });
 // clang-format on
 

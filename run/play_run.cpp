@@ -49,13 +49,14 @@ int play_run(Services& services, void (*workflow)()) {
   } catch (const RunFailure& failure) {
     status = 1;
     ending = failure_report_text(failure);
-    services.log.note_failure(one_line(*ending));
   } catch (const EndRequested& request) {
     status = 1;
     ending = "\r\n" + request.saved_report_note + "\r\n";
-    services.log.note_failure(one_line(*ending));
     prompt = false;  // the run was asked to end: no key to wait for
   }
+  // A failure, or a report saved as the run was asked to end: the admin
+  // learns of it too.
+  if (status != 0) services.log.note_failure(one_line(*ending));
   services.printer.close();
   if (ending) {
     try {

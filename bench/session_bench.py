@@ -244,7 +244,6 @@ def terminal_session(program, work, term_name="xterm", env=None, while_printing=
     term.until(b"another report?")
     question = time.monotonic()
     term.quiet()
-    pss_after_report = pss_kib(pid)
     peak = status_kib(pid, "VmHWM")
     term.key(b"n")
     term.key(b"\r")
@@ -258,7 +257,6 @@ def terminal_session(program, work, term_name="xterm", env=None, while_printing=
         "total_bytes": len(term.output),
         "full_redraws": updates * FULL_REDRAW,
         "peak_kib": peak,
-        "pss_after_report_kib": pss_after_report,
         "last_enter": last_enter,
         "question": question,
         "while_printing": while_printing_figure,

@@ -68,8 +68,14 @@ Received receive_message(int socket, std::string& message, int wait_ms) {
   do polled = poll(&ready, 1, wait_ms);
   while (polled < 0 && errno == EINTR);
   if (polled <= 0) return Received::nothing_yet;
-  message.resize(largest_message);
+  // The packet's length first, so that `message` is sized to it: a buffer
+  // of the largest message, freed, would stay with the allocator for the
+  // rest of the run (most answers are a byte or two).
   ssize_t got;
+  do got = recv(socket, nullptr, 0, MSG_PEEK | MSG_TRUNC);
+  while (got < 0 && errno == EINTR);
+  if (got <= 0) return Received::closed;
+  message.resize(static_cast<std::size_t>(got));
   do got = recv(socket, message.data(), message.size(), 0);
   while (got < 0 && errno == EINTR);
   if (got <= 0) return Received::closed;

@@ -7,13 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
 
-#include "services/call_site.h"
 #include "tests/support/program_fixture.h"
 #include "tests/support/scratch.h"
 #include "tests/support/tmux_session.h"
@@ -124,14 +124,22 @@ struct AddressCase {
   const char* message;
   const char* source;     // where the failed call is
   const char* statement;  // the call
+  const char* module;     // the address's first half, the CRC-16/CCITT of the source's name
 };
+
+// "MMMM:LLLL": the module's half, and the call's line in upper-case hex.
+std::string address_at(const char* module, unsigned line) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%s:%04X", module, line);
+  return text;
+}
 
 class FailureAddress : public ProgramTest, public ::testing::WithParamInterface<AddressCase> {};
 
 TEST_P(FailureAddress, NamesTheWorkflowCallThatFailed) {
   const AddressCase& failure = GetParam();
   const ProcessResult result = run(failure.input);
-  const std::string address = address_of(CallSite{failure.source, line_of(failure.source, failure.statement)});
+  const std::string address = address_at(failure.module, line_of(failure.source, failure.statement));
   EXPECT_NE(result.output.find(std::string(failure.message) + " in module QRV100   at address " + address + "\r\n"),
             std::string::npos)
       << result.output;
@@ -142,11 +150,11 @@ INSTANTIATE_TEST_SUITE_P(
     Calls, FailureAddress,
     ::testing::Values(AddressCase{"first_printer_line", "1\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\nn\n",
                                   "Device unavailable", "workflow/printed_report.cpp",
-                                  "for (int i = 0; i < count; ++i) printer_line();"},
+                                  "for (int i = 0; i < count; ++i) printer_line();", "1562"},
                       AddressCase{"form_field", "1\nAcme\n", "Input past end of file",
-                                  "workflow/entry_form.cpp", "read_line(Text(field.screen_prompt), true)"},
+                                  "workflow/entry_form.cpp", "read_line(Text(field.screen_prompt), true)", "75F5"},
                       AddressCase{"menu", "", "Input past end of file", "workflow/main_flow.cpp",
-                                  "report.damage_kind = read_line(\" \");"}),
+                                  "report.damage_kind = read_line(\" \");", "FBE7"}),
     [](const auto& test_case) { return std::string(test_case.param.name); });
 // clang-format on
 

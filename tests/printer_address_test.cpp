@@ -124,10 +124,13 @@ struct TimeoutCase {
 
 class PrinterTimeoutSetting : public ::testing::TestWithParam<TimeoutCase> {};
 
-TEST_P(PrinterTimeoutSetting, IsReadByTheConfigureStep) {
+TEST_P(PrinterTimeoutSetting, IsReadByTheProgram) {
   const PrinterTimeout reading = read_printer_timeout(GetParam().setting);
   EXPECT_EQ(reading.seconds, GetParam().seconds);
   EXPECT_NE(reading.refusal.find(GetParam().refusal), std::string::npos) << reading.refusal;
+}
+
+TEST_P(PrinterTimeoutSetting, IsReadAlikeByTheConfigureStep) {
   const testing::ProcessResult result =
       configure_with("-DPRINTER_DEVICE=printer -DPRINTER_TIMEOUT=" + testing::shell_quote(GetParam().setting));
   if (GetParam().seconds) {

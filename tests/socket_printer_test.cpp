@@ -8,8 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <thread>
-
 #include "machine/steady_clock.h"
 #include "printer/printer_errors.h"
 #include "printer/printer_port.h"
@@ -124,7 +122,6 @@ TEST_F(SocketPrinterTest, AClosedBeforeTheEndIsNoEvidence) {
   SocketPrinter printer = printer_at("127.0.0.1", listener.port());
   printer.write("report\r\n");
   ASSERT_TRUE(await_condition([&listener] { return listener.closed_first() == 1; }));
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));  // its FIN on the loopback
   EXPECT_THROW(printer.end_report(), PrinterFault);
   EXPECT_NE(printer.report_fate_note(), "");
 }

@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
@@ -16,6 +17,14 @@
 namespace qrv::testing {
 
 namespace {
+
+// Whether the other side has acknowledged this side's close (its FIN): the
+// connection has left FIN-WAIT-1.
+bool close_acknowledged(int connection) {
+  tcp_info info{};
+  socklen_t length = sizeof info;
+  return getsockopt(connection, IPPROTO_TCP, TCP_INFO, &info, &length) == 0 && info.tcpi_state != TCP_FIN_WAIT1;
+}
 
 // A socket bound to `port` at `host` (an IPv4 address); -1 when the port
 // is taken.
@@ -105,6 +114,8 @@ void PrinterListener::serve() {
     }
     if (mode_ == Mode::closes_first) {
       shutdown(connection, SHUT_WR);
+      // Counted once the sender has the close: its kernel acknowledged it.
+      await([connection] { return close_acknowledged(connection); });
       ++closed_first_;
     }
     if (mode_ == Mode::shuts_reading) {

@@ -42,7 +42,8 @@ class PrinterListener {
   // Waits until `count` jobs have been read; false after 20 s.
   bool await_jobs(std::size_t count) const;
   // Connections accepted so far, and those the printer closed its side of
-  // at once (closes_first).
+  // at once (closes_first), each counted once the sender's kernel has
+  // acknowledged the close.
   int connections() const { return connections_; }
   int closed_first() const { return closed_first_; }
   // Waits until the connections left unread hold at least `count` bytes;

@@ -32,7 +32,7 @@ for package in libc6 libtinfo6 libcups2; do
   grep -q "$package" <<< "$depends" || { echo "no $package"; exit 1; }
 done
 # The sound card is optional: ALSA is recommended, never required.
-! grep -q 'libasound2' <<< "$depends"
+if grep -q 'libasound2' <<< "$depends"; then echo "libasound2 is required, not recommended"; exit 1; fi
 if [ "$with_sound" = 1 ]; then dpkg-deb -f "$deb" Recommends | grep -q 'libasound2'; fi
 
 # What Debian would say of the source and the binary packages: not one

@@ -25,10 +25,17 @@ namespace {
 constexpr auto first_wait_step = std::chrono::milliseconds(1);
 constexpr auto last_wait_step = std::chrono::milliseconds(100);
 
-// TCP_INFO's state of a connection whose other side has closed and this
-// one not yet (the kernel's TCP_CLOSE_WAIT, a name netinet/tcp.h has but
-// cannot be included beside linux/tcp.h).
+// TCP_INFO's states of a connection ended (TCP_CLOSE: both sides closed
+// and acknowledged, or reset) and of one whose other side has closed and
+// this one not yet (TCP_CLOSE_WAIT): names netinet/tcp.h has but cannot be
+// included beside linux/tcp.h.
+constexpr std::uint8_t closed_state = 7;
 constexpr std::uint8_t close_wait_state = 8;
+
+// How long the printer's FIN is given to end the connection, for a reset
+// that follows it to show: a printer's kernel answers a close with bytes
+// unread with a reset within milliseconds.
+constexpr auto reset_wait = std::chrono::milliseconds(250);
 
 // What a failed connection means: the printer is not there (refused, no
 // route), or it does not answer.
@@ -109,6 +116,24 @@ bool SocketPrinter::every_byte_sent() const {
   return !info || info->tcpi_bytes_acked >= bytes_sent_ || info->tcpi_notsent_bytes == 0;
 }
 
+bool SocketPrinter::connection_reset() const {
+  int error = 0;
+  socklen_t length = sizeof error;
+  return getsockopt(fd_, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error != 0;
+}
+
+bool SocketPrinter::ended_without_reset() const {
+  const auto until = clock_.now() + reset_wait;
+  for (auto step = first_wait_step;; step = std::min(step * 2, last_wait_step)) {
+    if (connection_reset()) return false;
+    const auto info = connection_info();
+    if (!info) return true;  // the kernel does not say more than that
+    if (info->tcpi_state == closed_state) return true;
+    if (clock_.now() >= until) return false;
+    poll(nullptr, 0, static_cast<int>(step.count()));
+  }
+}
+
 bool SocketPrinter::printer_closed_its_side() const {
   const auto info = connection_info();
   return info && info->tcpi_state == close_wait_state;
@@ -120,10 +145,12 @@ void SocketPrinter::wait_for_orderly_close(bool closed_first) {
   std::optional<std::uint64_t> acknowledged = bytes_acknowledged();
   for (bool printer_closed = false;;) {
     const bool answered = !printer_closed && take_answer(printer_closed);
+    // A reset the printer's FIN came before is no less a reset.
+    if (connection_reset()) throw PrinterFault{PrinterCause::io_error};
     const auto now_acknowledged = bytes_acknowledged();
     if (printer_closed && (!now_acknowledged || *now_acknowledged >= bytes_sent_)) {
       // A close that came before the report's end says nothing of it.
-      if (closed_first) throw PrinterFault{PrinterCause::io_error};
+      if (closed_first || !ended_without_reset()) throw PrinterFault{PrinterCause::io_error};
       return;
     }
     if (answered || now_acknowledged != acknowledged) {

@@ -57,6 +57,15 @@ class SocketPrinter final : public PrinterPort {
   // acknowledged or not, or where the kernel does not say. Bytes never sent
   // cannot have printed; those sent may have reached it.
   bool every_byte_sent() const;
+  // Whether the connection was reset (the kernel's pending error).
+  bool connection_reset() const;
+  // After the printer's FIN: whether the connection ends with it, the
+  // program's own FIN acknowledged, and no reset comes, given a short while
+  // to. A printer that closes with bytes unread has its kernel reset the
+  // connection; once the connection has ended the kernel reports no reset
+  // of the printer's, so one that comes later (a printer that resets
+  // seconds after its FIN) cannot be told from an orderly close.
+  bool ended_without_reset() const;
   // Whether the printer has closed its side (its FIN has come).
   bool printer_closed_its_side() const;
   // Reads one answer of the printer's without waiting: true when there was

@@ -8,10 +8,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <optional>
+
 #include "machine/steady_clock.h"
 #include "printer/printer_errors.h"
 #include "printer/printer_port.h"
 #include "printer/staggered_connect.h"
+#include "tests/support/own_network.h"
 #include "tests/support/poll_wait.h"
 #include "tests/support/printer_listener.h"
 #include "tests/support/run_harness.h"
@@ -124,6 +128,71 @@ TEST_F(SocketPrinterTest, AClosedBeforeTheEndIsNoEvidence) {
   ASSERT_TRUE(await_condition([&listener] { return listener.closed_first() == 1; }));
   EXPECT_THROW(printer.end_report(), PrinterFault);
   EXPECT_NE(printer.report_fate_note(), "");
+}
+
+// A printer that reads part of the report, shuts its side and closes with
+// the rest unread: its kernel resets the connection just after the FIN,
+// which is then no orderly close. Every byte went to it, so the report may
+// have printed as far as the program can tell.
+TEST_F(SocketPrinterTest, AFinThatAResetFollowsIsNoOrderlyClose) {
+  const std::string report(1892, 'r');
+  for (const std::size_t read : {std::size_t{700}, std::size_t{1800}}) {
+    PrinterListener listener(PrinterListener::Mode::closes_unread, 0, read);
+    SocketPrinter printer = printer_at("127.0.0.1", listener.port());
+    printer.write(report);
+    ASSERT_TRUE(listener.await_jobs(1)) << read;  // the printer has closed
+    const auto started = std::chrono::steady_clock::now();
+    try {
+      printer.end_report();
+      ADD_FAILURE() << "called printed after reading " << read << " bytes";
+    } catch (const PrinterFault& fault) {
+      EXPECT_EQ(fault.cause, PrinterCause::io_error) << read;
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(500)) << read;
+    EXPECT_EQ(listener.jobs()[0].size(), read);
+    EXPECT_EQ(printer.report_fate_note(),
+              "The printer may have printed the whole report: check it before printing the saved report")
+        << read;
+  }
+}
+
+// Over a slow link (the test's own loopback, a token bucket of 2 kilobytes
+// a second) the printer's FIN, sent before the program's FIN reached it,
+// comes first, and its kernel's reset some 30 ms later: no orderly close,
+// while a printer that reads the report to its end still has it.
+TEST_F(SocketPrinterTest, OverASlowLinkOnlyAFinWithoutAResetIsAnOrderlyClose) {
+  if (const std::string why = enter_network_of_its_own(); !why.empty()) GTEST_SKIP() << why;
+  // Each case on a bucket of its own, full: the report's segment passes at
+  // once, the small ones after it at the bucket's rate.
+  const auto slow_loopback = [] {
+    std::system("tc qdisc del dev lo root 2> /dev/null");
+    return std::system("tc qdisc add dev lo root tbf rate 16kbit burst 2000 latency 10s 2> /dev/null") == 0;
+  };
+  if (!slow_loopback()) GTEST_SKIP() << "the loopback cannot be slowed here (tc's tbf)";
+  const std::string report(1892, 'r');
+  struct Case {
+    PrinterListener::Mode mode;
+    std::size_t read;  // by a printer that reads part
+    bool printed;
+  };
+  for (const Case& case_ :
+       {Case{PrinterListener::Mode::take, 0, true}, Case{PrinterListener::Mode::closes_unread, 700, false},
+        Case{PrinterListener::Mode::closes_unread, 1800, false}}) {
+    ASSERT_TRUE(slow_loopback());
+    PrinterListener listener(case_.mode, 0, case_.read);
+    SocketPrinter printer = printer_at("127.0.0.1", listener.port(), std::chrono::seconds(5));
+    printer.write(report);
+    std::optional<PrinterCause> cause;
+    try {
+      printer.end_report();
+    } catch (const PrinterFault& fault) {
+      cause = fault.cause;
+    }
+    EXPECT_EQ(cause, case_.printed ? std::nullopt : std::optional(PrinterCause::io_error)) << case_.read;
+    ASSERT_TRUE(listener.await_jobs(1));
+    EXPECT_EQ(listener.jobs()[0].size(), case_.printed ? report.size() : case_.read);
+  }
+  std::system("tc qdisc del dev lo root 2> /dev/null");
 }
 
 TEST_F(SocketPrinterTest, APrinterThatResetsHalfWayHasNotPrintedIt) {

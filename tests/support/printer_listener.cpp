@@ -84,7 +84,7 @@ void HeldPort::release() {
 PrinterListener::PrinterListener(Mode mode, int port, std::size_t job_length, const std::string& host)
     : mode_(mode), job_length_(job_length) {
   listening_ = bound_socket(port, host.c_str());
-  if (mode != Mode::take && mode != Mode::keep_open) {
+  if (mode != Mode::take && mode != Mode::keep_open && mode != Mode::closes_unread) {
     const int small = 1;  // the kernel's least, a few kilobytes; the connections inherit it
     setsockopt(listening_, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
   }
@@ -128,6 +128,7 @@ void PrinterListener::serve() {
       const linger reset{1, 0};
       setsockopt(connection, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
     }
+    if (mode_ == Mode::closes_unread) shutdown(connection, SHUT_WR);
     if (mode_ != Mode::keep_open) close(connection);
     std::lock_guard lock(mutex_);
     if (mode_ == Mode::keep_open) stalled_.push_back(connection);
@@ -140,10 +141,13 @@ std::string PrinterListener::read_job(int connection) const {
   std::string job;
   char buffer[65536];
   const std::size_t step = mode_ == Mode::trickle ? 100 : mode_ == Mode::dot_matrix ? 10 : sizeof buffer;
+  // Those that read `job_length` bytes read no more.
+  const bool reads_part = mode_ == Mode::reset_at_end || mode_ == Mode::closes_unread;
   if (mode_ == Mode::late) std::this_thread::sleep_for(std::chrono::seconds(2));
   if (mode_ == Mode::jammed) std::this_thread::sleep_for(std::chrono::seconds(8));
   for (ssize_t count;
-       (mode_ != Mode::reset_at_end || job.size() < job_length_) && (count = read(connection, buffer, step)) > 0;) {
+       (!reads_part || job.size() < job_length_) &&
+       (count = read(connection, buffer, reads_part ? std::min(step, job_length_ - job.size()) : step)) > 0;) {
     job.append(buffer, static_cast<std::size_t>(count));
     if (mode_ == Mode::trickle) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     if (mode_ == Mode::dot_matrix) std::this_thread::sleep_for(std::chrono::milliseconds(100));

@@ -24,6 +24,7 @@ class PrinterListener {
     late,           // reads nothing for 2 s, then the job to its end
     jammed,         // reads nothing for 8 s (a jam, cleared), then the job to its end
     reset_at_end,   // reads `job_length` bytes, then resets the connection
+    closes_unread,  // reads `job_length` bytes, shuts its side and closes, the rest unread (its kernel resets)
     shuts_reading,  // shuts its reading side at once, and closes 200 ms later
     closes_first,   // closes its side at once, then reads the job to its end and closes
   };
@@ -35,7 +36,8 @@ class PrinterListener {
   PrinterListener& operator=(const PrinterListener&) = delete;
 
   int port() const { return port_; }
-  // The bytes of each job read to its end (the sender shut its side).
+  // The bytes of each job read to its end (the sender shut its side), or
+  // as far as the mode reads before the printer closes.
   std::vector<std::string> jobs() const;
   // When each job was read to its end.
   std::vector<std::chrono::steady_clock::time_point> job_ends() const;

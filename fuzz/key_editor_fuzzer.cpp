@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size == 0) return 0;
   // The high bit: ESC [ P is Pause; the next: an entry's keys that clash
   // with the common forms, as a Wyse's and an IBM 3151's do.
-  qrv::KeyRules rules{.csi_p_is_pause = data[0] >= 0x80};
+  qrv::KeyRules rules{.entry_keys = {}, .csi_p_is_pause = data[0] >= 0x80};
   if ((data[0] & 0x40) != 0)
     for (const char* sent : {"\b", "\n", "\x1bW", "\x01@\r", "\x1b[M", "\x1bP \b", "\x7f", "\x1bOA"})
       rules.entry_keys.add(sent, qrv::Key{qrv::KeyKind::left});

@@ -153,7 +153,7 @@ class RequestsFromTheProgram final : public EndRequests {
 // signals and handlers (which would restore the program's terminal), its
 // files (the terminal among them) and its blocked signals.
 void leave_the_program(int socket) {
-  struct sigaction plain {};
+  struct sigaction plain = {};
   plain.sa_handler = SIG_DFL;
   for (int signal_number = 1; signal_number < NSIG; ++signal_number) sigaction(signal_number, &plain, nullptr);
   plain.sa_handler = SIG_IGN;

@@ -33,7 +33,7 @@ long PosixDeviceFileCalls::write_some(int fd, const char* bytes, std::size_t siz
 void PosixDeviceFileCalls::close_device(int fd) { close(fd); }
 
 PrinterDriver PosixDeviceFileCalls::driver_of(int fd) {
-  struct stat status {};
+  struct stat status = {};
   if (fstat(fd, &status) != 0 || !S_ISCHR(status.st_mode)) return PrinterDriver::other;
   if (major(status.st_rdev) == parallel_printer_major) return PrinterDriver::parallel;
   if (major(status.st_rdev) == usb_printer_major) return PrinterDriver::usb;

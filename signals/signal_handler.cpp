@@ -5,7 +5,7 @@
 namespace qrv {
 
 void install_signal_handler(int signal_number, void (*handler)(int), int flags) {
-  struct sigaction action {};
+  struct sigaction action = {};
   sigemptyset(&action.sa_mask);
   action.sa_handler = handler;
   action.sa_flags = flags;

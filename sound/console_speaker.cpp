@@ -10,7 +10,7 @@
 namespace qrv {
 
 std::unique_ptr<SwitchedSpeaker> open_console_speaker(int fd) {
-  struct stat status {};
+  struct stat status = {};
   constexpr unsigned virtual_console_major = 4;
   if (fd < 0 || fstat(fd, &status) != 0 || !S_ISCHR(status.st_mode) || major(status.st_rdev) != virtual_console_major ||
       minor(status.st_rdev) == 0 || minor(status.st_rdev) >= 64)

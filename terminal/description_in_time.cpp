@@ -30,7 +30,7 @@ int terminal_line() { return isatty(STDOUT_FILENO) == 1 ? STDOUT_FILENO : STDIN_
 class ReadingBound {
  public:
   ReadingBound() {
-    struct sigaction action {};
+    struct sigaction action = {};
     action.sa_sigaction = on_alarm;
     action.sa_flags = SA_SIGINFO;
     sigemptyset(&action.sa_mask);
@@ -54,7 +54,7 @@ class ReadingBound {
   ReadingBound& operator=(const ReadingBound&) = delete;
 
  private:
-  struct sigaction kept_ {};
+  struct sigaction kept_ = {};
   timer_t timer_{};
   bool armed_ = false;
 };

@@ -149,7 +149,7 @@ TEST(WholeRun, ScreenTextOfOneReport) {
 // lines, each of at most 80 characters.
 struct LongValueCase {
   const char* name;
-  Text DamageReport::*field;
+  TextMember field;
   std::size_t length;
   std::vector<std::size_t> line_lengths;  // from the label's line on
 };
@@ -157,7 +157,7 @@ struct LongValueCase {
 class LongValue : public ::testing::TestWithParam<LongValueCase> {};
 
 // The field's place in the table.
-std::size_t index_of(Text DamageReport::*value) {
+std::size_t index_of(TextMember value) {
   std::size_t index = 0;
   while (report_fields[index].value != value) ++index;
   return index;

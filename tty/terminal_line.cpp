@@ -23,7 +23,7 @@ std::optional<int> line_speed(int fd) {
 }
 
 bool keys_come_whole(int fd) {
-  struct stat status {};
+  struct stat status = {};
   if (fd < 0 || fstat(fd, &status) != 0 || !S_ISCHR(status.st_mode)) return false;
   const unsigned int major_number = major(status.st_rdev);
   const unsigned int minor_number = minor(status.st_rdev);

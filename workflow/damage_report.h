@@ -27,11 +27,14 @@ struct DamageReport {
   Text second_copy_to;
 };
 
+// Where in the report a field's value is kept.
+using TextMember = Text DamageReport::*;
+
 // A field of the form: where its value is kept, its prompt on the entry
 // form, its label on paper, and the empty lines before its line on the
 // page.
 struct ReportField {
-  Text DamageReport::*value;
+  TextMember value;
   std::string_view screen_prompt;
   std::string_view print_label;
   int empty_lines_before;

@@ -194,10 +194,16 @@ class PaperSetting : public CupsPrinting, public ::testing::WithParamInterface<P
 TEST_P(PaperSetting, EachCopyFillsASheetOfThePaperSet) {
   PrinterListener printer_at;
   server->add_pdf_queue("dock", printer_at.port());
-  // The user's own lpoptions, in a home of the test's own.
+  // The lpoptions that the command writes, in folders of the test's own:
+  // a user's is in the home; root's, with Debian 13's CUPS, is the
+  // system's in the client's server root (/etc/cups), which every other
+  // client reads.
   const fs::path home = work / "home";
+  const fs::path client_root = work / "client-root";
   fs::create_directories(home);
-  const std::string client_environment = "HOME=" + shell_quote(home.string()) + " ";
+  fs::create_directories(client_root);
+  const std::string client_environment =
+      "HOME=" + shell_quote(home.string()) + " CUPS_SERVERROOT=" + shell_quote(client_root.string()) + " ";
   char setting[200];
   std::snprintf(setting, sizeof setting, GetParam().setting, GetParam().paper);
   server->run(client_environment + setting);

@@ -264,19 +264,22 @@ TEST_F(CupsPrinting, AJobForgottenOnceItPrintedHasPrinted) {
 
 // A queue that wants a password the clerk does not have: in the clerk's
 // terminal, where libcups would ask for it, it is refused at once, with
-// nothing asked.
+// nothing asked. The clerk prints under a CUPS user name that is not the
+// terminal's account (CUPS_USER, as a dock's shared print account is set),
+// so the connection's own credentials cannot answer for it and the server
+// asks for a password, as one across the network does.
 TEST_F(CupsPrinting, AQueueThatAsksForAPasswordIsPermissionDenied) {
   restart_server({.server = "<Policy password>\n"
                             "  <Limit Create-Job Print-Job Send-Document Validate-Job>\n"
                             "    AuthType Basic\n    Require user somebody-else\n"
                             "  </Limit>\n  <Limit All>\n    Order allow,deny\n    Allow all\n  </Limit>\n"
                             "</Policy>\n",
-                  .files = "PeerCred off\n"});
+                  .files = ""});
   PrinterListener printer_at;
   server->add_raw_queue("dock", printer_at.port());
   server->run("lpadmin -p dock -o printer-op-policy=password");
-  TmuxSession tmux("cd " + shell_quote(work.string()) + " && CUPS_SERVER=" + shell_quote(server->socket()) + " " +
-                   shell_quote(to_queue_dock) + "; sleep 60");
+  TmuxSession tmux("cd " + shell_quote(work.string()) + " && CUPS_USER=dock-printing CUPS_SERVER=" +
+                   shell_quote(server->socket()) + " " + shell_quote(to_queue_dock) + "; sleep 60");
   ASSERT_TRUE(tmux.wait_for_text(" (Q) Quit"));
   tmux.type("1");
   tmux.press("Enter");

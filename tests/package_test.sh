@@ -39,7 +39,7 @@ if [ "$with_sound" = 1 ]; then dpkg-deb -f "$deb" Recommends | grep -q 'libasoun
 # tag, pedantic ones included.
 # Its temporary files (mldbm-elf-*) go in the scratch folder, not /tmp.
 mkdir "$scratch/tmp"
-tags=$(TMPDIR="$scratch/tmp" lintian -EvIL +pedantic "$changes" 2>&1 | grep -v 'running with root privileges' || true)
+tags=$(TMPDIR="$scratch/tmp" "$source/scripts/lintian-tags" "$changes")
 [ -z "$tags" ] || { echo "$tags"; exit 1; }
 echo "lintian: clean"
 
@@ -69,7 +69,7 @@ echo "installed program ran"
 kiosk=$(ls "$scratch"/qrv100-kiosk_*_all.deb)
 dpkg -x "$kiosk" "$scratch/root"
 mkdir "$scratch/units"
-sed "s#/usr/#$scratch/root/usr/#g" "$scratch/root/lib/systemd/system/qrv100@.service" > "$scratch/units/qrv100@tty1.service"
+sed "s#/usr/#$scratch/root/usr/#g" "$scratch/root/usr/lib/systemd/system/qrv100@.service" > "$scratch/units/qrv100@tty1.service"
 verdict=$(systemd-analyze verify --man=no "$scratch/units/qrv100@tty1.service" 2>&1) || { echo "$verdict"; exit 1; }
 [ -z "$verdict" ] || { echo "$verdict"; exit 1; }
 echo "the dock terminal's unit: verified"

@@ -21,8 +21,22 @@ if git -C "$source" rev-parse --is-inside-work-tree > /dev/null 2>&1; then
 else
   tar -C "$source" --exclude='./build*' -c . | tar -x -C "$scratch/qrv100"
 fi
+# What the source package must hold: those files, less .gitignore, which
+# dpkg-source always leaves out.
+(cd "$scratch/qrv100" && find . -type f ! -path ./.gitignore | sed 's#^\./##' | sort) > "$scratch/tree-files"
+# Then what the README's commands leave in a checkout, which git ignores:
+# build folders, a stand-in printer's file, a saved report, Python's cache.
+for left in build/CMakeCache.txt build-try/qrv100 build-sanitize/CMakeFiles/qrv100.dir/main.cpp.o printer.prn \
+  damage-report-20270104-093000.prn scripts/__pycache__/emulated_pc.cpython-311.pyc; do
+  mkdir -p "$(dirname "$scratch/qrv100/$left")"
+  : > "$scratch/qrv100/$left"
+done
 (cd "$scratch/qrv100" && DEB_BUILD_OPTIONS="parallel=$(nproc)" dpkg-buildpackage -us -uc) > "$scratch/build.log" 2>&1 ||
   { tail -n 50 "$scratch/build.log"; exit 1; }
+# The source package is the tree alone.
+tar -tf "$scratch"/qrv100_*.tar.xz | grep -v '/$' | sed 's#^[^/]*/##' | sort | diff "$scratch/tree-files" - ||
+  { echo "the source package holds other files than the tree's"; exit 1; }
+echo "source package: the tree's $(wc -l < "$scratch/tree-files") files"
 deb=$(ls "$scratch"/qrv100_*_amd64.deb "$scratch"/qrv100_*_"$(dpkg --print-architecture)".deb 2>/dev/null | head -n 1)
 changes=$(ls "$scratch"/qrv100_*.changes)
 depends=$(dpkg-deb -f "$deb" Depends)
@@ -86,3 +100,4 @@ for refused in "tty1:9600" "ttyS0" "ttyS0:9600:no-such-terminal" "ttyS0:300:vt10
   grep -q '^qrv100-dock: \|^usage:' <<< "$message" || { echo "$refused: $message"; exit 1; }
 done
 echo "qrv100-dock: refuses what is not a terminal or a printer"
+

@@ -33,6 +33,8 @@ for left in build/CMakeCache.txt build-try/qrv100 build-sanitize/CMakeFiles/qrv1
 done
 (cd "$scratch/qrv100" && DEB_BUILD_OPTIONS="parallel=$(nproc)" dpkg-buildpackage -us -uc) > "$scratch/build.log" 2>&1 ||
   { tail -n 50 "$scratch/build.log"; exit 1; }
+# Every substitution in debian/control has its value.
+if grep 'dpkg-gencontrol: warning' "$scratch/build.log"; then exit 1; fi
 # The source package is the tree alone.
 tar -tf "$scratch"/qrv100_*.tar.xz | grep -v '/$' | sed 's#^[^/]*/##' | sort | diff "$scratch/tree-files" - ||
   { echo "the source package holds other files than the tree's"; exit 1; }
@@ -101,3 +103,11 @@ for refused in "tty1:9600" "ttyS0" "ttyS0:9600:no-such-terminal" "ttyS0:300:vt10
 done
 echo "qrv100-dock: refuses what is not a terminal or a printer"
 
+# A dock's own build for a device printer: the package does without CUPS,
+# and every substitution still has its value.
+(cd "$scratch/qrv100" && PRINTER_DEVICE=/dev/lp0 DEB_BUILD_OPTIONS="parallel=$(nproc)" dpkg-buildpackage -us -uc -b) \
+  > "$scratch/device-build.log" 2>&1 || { tail -n 50 "$scratch/device-build.log"; exit 1; }
+if grep 'dpkg-gencontrol: warning' "$scratch/device-build.log"; then exit 1; fi
+depends=$(dpkg-deb -f "$deb" Depends)
+echo "PRINTER_DEVICE=/dev/lp0: Depends: $depends"
+if grep -q 'libcups' <<< "$depends"; then echo "a device printer's package needs libcups"; exit 1; fi

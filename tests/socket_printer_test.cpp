@@ -164,8 +164,12 @@ TEST_F(SocketPrinterTest, OverASlowLinkOnlyAFinWithoutAResetIsAnOrderlyClose) {
   if (const std::string why = enter_network_of_its_own(); !why.empty()) GTEST_SKIP() << why;
   // Each case on a bucket of its own, full: the report's segment passes at
   // once, the small ones after it at the bucket's rate.
-  const auto slow_loopback = [] {
-    std::system("tc qdisc del dev lo root 2> /dev/null");
+  // Before the first case there is no bucket to delete: the status is not asked.
+  const auto drop_bucket = [] {
+    [[maybe_unused]] const int none_yet = std::system("tc qdisc del dev lo root 2> /dev/null");
+  };
+  const auto slow_loopback = [&] {
+    drop_bucket();
     return std::system("tc qdisc add dev lo root tbf rate 16kbit burst 2000 latency 10s 2> /dev/null") == 0;
   };
   if (!slow_loopback()) GTEST_SKIP() << "the loopback cannot be slowed here (tc's tbf)";
@@ -192,7 +196,7 @@ TEST_F(SocketPrinterTest, OverASlowLinkOnlyAFinWithoutAResetIsAnOrderlyClose) {
     ASSERT_TRUE(listener.await_jobs(1));
     EXPECT_EQ(listener.jobs()[0].size(), case_.printed ? report.size() : case_.read);
   }
-  std::system("tc qdisc del dev lo root 2> /dev/null");
+  drop_bucket();
 }
 
 TEST_F(SocketPrinterTest, APrinterThatResetsHalfWayHasNotPrintedIt) {

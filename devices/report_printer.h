@@ -16,7 +16,9 @@ class ReportPrinter {
   // The report being printed is complete; throws RunFailure if the printer
   // failed on it, EndRequested if the run was asked to end while it printed.
   virtual void end_report() = 0;
-  // Closes the printer if it is open; sends nothing.
+  // Closes the printer if it is open; sends nothing. Called once the run's
+  // ending is shown: a request to end the run that waited while a report
+  // printed ends it here.
   virtual void close() = 0;
 };
 

@@ -105,9 +105,7 @@ int run_with(StandardStreams streams, const TerminalDescription& description, co
 
   SyslogSystemLog log;
   Services services{console, printer, clock, log};
-  const int status = play_run(services, workflow);
-  end_requests.release();  // a request that waited while a report printed ends the run now
-  return status;
+  return play_run(services, workflow);
 }
 
 }  // namespace

@@ -66,11 +66,7 @@ void PrinterChannel::end_report() {
       stop_sending();
     }
   }
-  if (failure_) {
-    const std::string note = saved_report_note();
-    release_requests();  // the report is kept: a request to end acts at once again
-    throw RunFailure{std::string(message_of(failure_->cause)), failure_->site, note};
-  }
+  if (failure_) throw RunFailure{std::string(message_of(failure_->cause)), failure_->site, saved_report_note()};
   if (asked_to_end_) throw EndRequested{saved_report_note()};
   report_bytes_.clear();
   release_requests();
@@ -91,6 +87,9 @@ void PrinterChannel::release_requests() {
   end_requests_.release();
 }
 
-void PrinterChannel::close() { port_.close(); }
+void PrinterChannel::close() {
+  port_.close();
+  release_requests();
+}
 
 }  // namespace qrv

@@ -35,11 +35,15 @@ class PrinterChannel final : public ReportPrinter {
       : port_(port), saver_(saver), end_requests_(end_requests) {}
 
   void print(std::string_view item, bool end_line, CallSite site) override;
-  // If the printer failed on the report, the whole report is saved,
-  // requests to end act at once again, and RunFailure is thrown; if the run was asked to end while it printed, it is
-  // saved and EndRequested thrown; otherwise its bytes are forgotten, and a
-  // request to end that came after its last byte ends the run now.
+  // If the printer failed on the report, the whole report is saved and
+  // RunFailure thrown; if the run was asked to end while it printed, it is
+  // saved and EndRequested thrown. Either way requests to end wait on until
+  // close(), so that the clerk is shown the ending first. Otherwise its
+  // bytes are forgotten, and a request to end that came after its last
+  // byte ends the run now.
   void end_report() override;
+  // Closes the port; a report failed or stopped is done with: requests to
+  // end act at once again, and one that waited ends the run now.
   void close() override;
 
  private:

@@ -54,16 +54,28 @@ int play_run(Services& services, void (*workflow)()) {
     ending = "\r\n" + request.saved_report_note + "\r\n";
     prompt = false;  // the run was asked to end: no key to wait for
   }
-  // A failure, or a report saved as the run was asked to end: the admin
-  // learns of it too.
-  if (status != 0) services.log.note_failure(one_line(*ending));
-  services.printer.close();
+  // The clerk reads the ending first; then the admin learns of a failure,
+  // or of a report saved as the run was asked to end, from the system log,
+  // which never keeps the screen waiting.
+  const bool for_the_log = status != 0;
+  bool shown = false;
   if (ending) {
     try {
       services.console.show_ending(*ending);
-      if (prompt) services.console.closing_prompt();
+      shown = true;
     } catch (const DeviceFailure&) {
       status = 1;  // the console failed while the ending was shown: nothing more to say
+    }
+  }
+  if (for_the_log) services.log.note_failure(one_line(*ending));
+  // A request to end that waited while the report printed ends the run
+  // here, once its ending is on the screen.
+  services.printer.close();
+  if (shown && prompt) {
+    try {
+      services.console.closing_prompt();
+    } catch (const DeviceFailure&) {
+      status = 1;
     }
   }
   services.console.give_back();

@@ -1,5 +1,5 @@
-// Playing a run to its end: whichever way it ends, the printer is closed,
-// the ending shown and the console given back; the result is the exit
+// Playing a run to its end: whichever way it ends, the ending is shown,
+// the printer closed and the console given back; the result is the exit
 // status.
 #pragma once
 

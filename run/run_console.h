@@ -25,8 +25,12 @@ class RunConsole {
   // Draws what is pending before the program waits on another device.
   void flush() { screen_.flush(); }
 
-  // Ending texts at the print position.
-  void show_ending(const Text& text) { screen_.write_ending(text); }
+  // Ending texts at the print position, drawn at once: the run may end
+  // right after them.
+  void show_ending(const Text& text) {
+    screen_.write_ending(text);
+    screen_.flush();
+  }
   // "Hit any key to return to system", on a console only.
   void closing_prompt();
   void give_back() { screen_.give_back(); }

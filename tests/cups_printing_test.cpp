@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +21,7 @@
 #include "tests/support/program_fixture.h"
 #include "tests/support/scratch.h"
 #include "tests/support/tmux_session.h"
+#include "workflow/field_table.h"
 
 namespace qrv::testing {
 namespace {
@@ -378,6 +380,76 @@ TEST_P(SignalBeforeTheServerHasTheReport, SavesItAndSaysSoWithinASecond) {
 
 INSTANTIATE_TEST_SUITE_P(Signals, SignalBeforeTheServerHasTheReport, ::testing::Values(SIGTERM, SIGHUP),
                          [](const auto& test_case) { return test_case.param == SIGTERM ? "term" : "hangup"; });
+
+// The screen's text, a row that fills the width joined to the next as the
+// terminal wrapped it.
+std::string screen_text(const TmuxSession& tmux) {
+  std::string text;
+  for (const std::string& row : tmux.lines())
+    text += row + (row.size() < static_cast<std::size_t>(screen_columns) ? "\n" : "");
+  return text;
+}
+
+// The piped input that types what type_field_values types.
+std::string typed_report() {
+  std::string input = "1\n";
+  for (std::size_t field = 1; field <= report_field_count; ++field) input += "v" + std::to_string(field) + "\n";
+  return input + "n\n";
+}
+
+struct SignalMoment {
+  const char* name;
+  int signal;
+  std::chrono::milliseconds after_enter;
+};
+
+// A signal that ends the run while its report waits in a stopped queue, on
+// the clerk's terminal: whenever it comes after the last Enter, the clerk
+// reads what became of the report before the run ends, within a second of
+// the signal.
+class SignalWhileTheQueueIsStopped : public CupsPrinting, public ::testing::WithParamInterface<SignalMoment> {};
+
+TEST_P(SignalWhileTheQueueIsStopped, ShowsWhereTheReportIsSavedBeforeTheRunEnds) {
+  PrinterListener printer_at;
+  server->add_raw_queue("dock", printer_at.port());
+  server->run("cupsdisable dock");
+  TmuxSession tmux("cd " + shell_quote(work.string()) + " && CUPS_SERVER=" + shell_quote(server->socket()) + " sh -c " +
+                   shell_quote("exec " + shell_quote(to_queue_dock)) + "; echo $? > status; sleep 60");
+  ASSERT_TRUE(tmux.wait_for_text(" (Q) Quit"));
+  const int dock = tmux.child_pid();
+  ASSERT_GT(dock, 0);
+  tmux.type("1");
+  tmux.press("Enter");
+  ASSERT_TRUE(tmux.wait_for_text("Vendor Name"));
+  type_field_values(tmux);
+  std::this_thread::sleep_for(GetParam().after_enter);
+  ASSERT_EQ(kill(dock, GetParam().signal), 0);
+  const auto signalled = std::chrono::steady_clock::now();
+  const bool ended = tmux.wait_for([this](const auto&) { return fs::exists(work / "status"); });
+  const auto waited = std::chrono::steady_clock::now() - signalled;
+  ASSERT_TRUE(ended) << "the run ends";
+  EXPECT_LT(waited, std::chrono::milliseconds(1000 + 250)) << "a second, and the status file written";
+  EXPECT_EQ(read_file(work / "status"), std::to_string(128 + GetParam().signal) + "\n") << "ended by the signal";
+  const auto saved = saved_reports(work);
+  ASSERT_EQ(saved.size(), 1u);
+  EXPECT_EQ(without_times(read_file(saved[0])), without_times(device_file_print(typed_report())));
+  const std::string screen = screen_text(tmux);
+  EXPECT_NE(screen.find("\nReport saved to " + saved[0].string() + "\n"), std::string::npos)
+      << "the clerk is told where:\n"
+      << screen;
+  EXPECT_EQ(server->queued_jobs(), "") << "no job left to print it twice";
+  EXPECT_EQ(printer_at.connections(), 0);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    Moments, SignalWhileTheQueueIsStopped,
+    ::testing::Values(SignalMoment{"term_early", SIGTERM, std::chrono::milliseconds(500)},
+                      SignalMoment{"hangup_early", SIGHUP, std::chrono::milliseconds(500)},
+                      SignalMoment{"term_late", SIGTERM, std::chrono::milliseconds(3000)},
+                      SignalMoment{"hangup_late", SIGHUP, std::chrono::milliseconds(3000)}),
+    [](const auto& test_case) { return std::string(test_case.param.name); });
+// clang-format on
 
 // `docks` docks printing at once through one server at `address`: every
 // report prints, once.

@@ -1,6 +1,9 @@
 // Whole runs played in-process: what the clerk sees and what the printer gets.
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <regex>
+
 #include "services/endings.h"
 #include "services/printer.h"
 #include "tests/support/run_harness.h"
@@ -415,6 +418,49 @@ TEST(WholeRun, ABreakWhilePrintingIsTakenAtTheNextPrompt) {
   EXPECT_EQ(run.status, 0);
   EXPECT_TRUE(run.screen.ends_with("  Would you like to create another report? *Break*")) << run.screen;
 }
+
+// A request to end the run that waits while the report prints ends the run
+// only once the clerk has been shown what became of the report, and once the
+// system log has the same; the log is given its line after the screen.
+struct WaitingRequestCase {
+  const char* name;
+  std::optional<std::size_t> printer_fails_after;
+  std::string ending;  // the screen's bytes after the working notice
+  std::string logged;  // the system log's line
+};
+
+class RequestWaitingForTheEnding : public ::testing::TestWithParam<WaitingRequestCase> {};
+
+TEST_P(RequestWaitingForTheEnding, EndsTheRunAfterTheEndingIsShownAndLogged) {
+  RunSetup setup;
+  setup.input = report_input("1", sample_values(), "n");
+  setup.printer_fails_after = GetParam().printer_fails_after;
+  setup.printer_cause = PrinterCause::not_ready;
+  if (setup.printer_fails_after) setup.end_requested_with_failure = true;
+  else setup.end_requested_after = 1000;
+  const PlayedRun run = play_run_with(setup);
+  ASSERT_TRUE(run.ended_by_request);
+  EXPECT_EQ(run.saved, join_crlf(sample_page) + join_crlf(sample_page));
+  const std::string working = "      I am working........................\r\n";
+  const auto notice = run.screen_when_ended.find(working);
+  ASSERT_NE(notice, std::string::npos) << run.screen_when_ended;
+  EXPECT_TRUE(std::regex_match(run.screen_when_ended.substr(notice + working.size()), std::regex(GetParam().ending)))
+      << run.screen_when_ended;
+  ASSERT_EQ(run.logged_when_ended.size(), 1u);
+  EXPECT_TRUE(std::regex_match(run.logged_when_ended[0], std::regex(GetParam().logged))) << run.logged_when_ended[0];
+  EXPECT_EQ(run.screen_when_logged, run.screen_when_ended) << "the screen showed the ending before the log had it";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Endings, RequestWaitingForTheEnding,
+    ::testing::Values(WaitingRequestCase{"printer_fails_meanwhile", 1000,
+                                         "\r\nDevice timeout in module QRV100   at address [0-9A-F]{4}:[0-9A-F]{4}\r\n"
+                                         "Report saved to test\\.prn\r\n",
+                                         "Device timeout in module QRV100   at address [0-9A-F]{4}:[0-9A-F]{4}; "
+                                         "Report saved to test\\.prn"},
+                      WaitingRequestCase{"printer_stopped", std::nullopt, "\r\nReport saved to test\\.prn\r\n",
+                                         "Report saved to test\\.prn"}),
+    [](const auto& test_case) { return std::string(test_case.param.name); });
 
 TEST(WholeRun, ARequestAfterTheLastByteEndsTheRunWithNothingToKeep) {
   RunSetup setup;

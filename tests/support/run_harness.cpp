@@ -35,6 +35,7 @@ void CapturedPrinter::write(std::string_view more) {
   if (fail_after && bytes.size() + more.size() > *fail_after) {
     bytes.append(more.substr(0, *fail_after - bytes.size()));
     failed_ = true;
+    if (end_requested_with_failure) end_requests->requested = true;
     throw PrinterFault{cause};
   }
   bytes.append(more);
@@ -62,6 +63,7 @@ PlayedRun play_run_with(const RunSetup& setup) {
   device.fail_after = setup.printer_fails_after;
   device.cause = setup.printer_cause;
   device.end_requested_after = setup.end_requested_after;
+  device.end_requested_with_failure = setup.end_requested_with_failure;
   device.break_after = setup.break_after;
   device.break_pressed = &breaks.pending;
   ScriptedEndRequests end_requests;
@@ -70,13 +72,19 @@ PlayedRun play_run_with(const RunSetup& setup) {
   PrinterChannel printer(device, saver, end_requests);
 
   RecordingLog log;
+  log.screen = &screen_bytes;
   Services services{console, printer, clock, log};
   PlayedRun run;
+  end_requests.on_ending = [&] {
+    run.screen_when_ended = screen_bytes.bytes();
+    run.logged_when_ended = log.lines;
+  };
   run.status = play_run(services, setup.workflow != nullptr ? setup.workflow : run_workflow);
   run.screen = screen_bytes.bytes();
   run.printed = device.bytes;
   run.saved = saver.saved;
   run.logged = log.lines;
+  run.screen_when_logged = log.screen_when_logged;
   run.tunes = tones.played;
   run.printer_closes = device.closes;
   run.printer_writes_after_failure = device.writes_after_failure;

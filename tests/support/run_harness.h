@@ -2,6 +2,7 @@
 // captured printer and captured screen text.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -50,23 +51,28 @@ class ScriptedClock final : public LocalClock {
   mutable int reads_ = 0;
 };
 
-// Requests to end the run, as a test makes them.
+// Requests to end the run, as a test makes them; `on_ending` is called
+// where a request ends the run.
 class ScriptedEndRequests final : public EndRequests {
  public:
   void hold() override { holding = true; }
   bool request_held() override { return holding && requested; }
   void release() override {
     holding = false;
-    if (requested) ended_the_run = true;
+    if (!requested || ended_the_run) return;
+    ended_the_run = true;
+    if (on_ending) on_ending();
   }
   bool requested = false;
   bool holding = false;
   bool ended_the_run = false;
+  std::function<void()> on_ending;
 };
 
 // Takes bytes until `fail_after` bytes have gone, then fails with `cause`;
-// once `end_requested_after` bytes have gone, a request to end the run comes,
-// and once `break_after` have, the break key is pressed.
+// once `end_requested_after` bytes have gone, or with the failure if
+// `end_requested_with_failure`, a request to end the run comes, and once
+// `break_after` have, the break key is pressed.
 class CapturedPrinter final : public PrinterPort {
  public:
   void write(std::string_view bytes) override;
@@ -76,6 +82,7 @@ class CapturedPrinter final : public PrinterPort {
   std::string bytes;
   std::optional<std::size_t> fail_after;
   std::optional<std::size_t> end_requested_after;
+  bool end_requested_with_failure = false;
   ScriptedEndRequests* end_requests = nullptr;
   std::optional<std::size_t> break_after;
   bool* break_pressed = nullptr;
@@ -97,11 +104,17 @@ class RecordingSaver final : public ReportSaver {
   std::optional<std::string> saved;
 };
 
-// The lines a run gave the system log.
+// The lines a run gave the system log; with `screen`, what it showed when
+// the last line was given.
 class RecordingLog final : public SystemLog {
  public:
-  void note_failure(std::string_view line) override { lines.emplace_back(line); }
+  void note_failure(std::string_view line) override {
+    lines.emplace_back(line);
+    if (screen != nullptr) screen_when_logged = screen->bytes();
+  }
   std::vector<std::string> lines;
+  const StringSink* screen = nullptr;
+  std::string screen_when_logged;
 };
 
 // Breaks asked for from outside the keyboard, when a test says so.
@@ -127,6 +140,10 @@ struct PlayedRun {
   int printer_closes = 0;
   int printer_writes_after_failure = 0;
   bool ended_by_request = false;
+  std::string screen_when_logged;
+  // When a request ended the run: the screen so far and the lines logged.
+  std::string screen_when_ended;
+  std::vector<std::string> logged_when_ended;
 };
 
 struct RunSetup {
@@ -136,6 +153,7 @@ struct RunSetup {
   std::optional<std::size_t> printer_fails_after;
   PrinterCause printer_cause = PrinterCause::io_error;
   std::optional<std::size_t> end_requested_after;  // printed bytes
+  bool end_requested_with_failure = false;         // as the printer fails
   std::optional<std::size_t> break_after;          // printed bytes
   // the report workflow unless set
   void (*workflow)() = nullptr;

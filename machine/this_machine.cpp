@@ -103,7 +103,7 @@ int run_with(StandardStreams streams, const TerminalDescription& description, co
   // (machine/CMakeLists.txt), the two cases without a port.
   PrinterChannel printer(*port, saver, end_requests);
 
-  SyslogSystemLog log;
+  SyslogSystemLog log(clock);
   Services services{console, printer, clock, log};
   return play_run(services, workflow);
 }

@@ -11,11 +11,13 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <regex>
 #include <thread>
 
 #include "tests/support/cups_server.h"
 #include "tests/support/own_network.h"
+#include "tests/support/own_system_log.h"
 #include "tests/support/poll_wait.h"
 #include "tests/support/printer_listener.h"
 #include "tests/support/program_fixture.h"
@@ -401,20 +403,29 @@ struct SignalMoment {
   const char* name;
   int signal;
   std::chrono::milliseconds after_enter;
+  bool log_stuck = false;  // a system log of the test's own that takes nothing
 };
 
 // A signal that ends the run while its report waits in a stopped queue, on
-// the clerk's terminal: whenever it comes after the last Enter, the clerk
-// reads what became of the report before the run ends, within a second of
-// the signal.
+// the clerk's terminal: whenever it comes after the last Enter, and whether
+// or not the system log takes the failure, the clerk reads what became of
+// the report before the run ends, within a second of the signal.
 class SignalWhileTheQueueIsStopped : public CupsPrinting, public ::testing::WithParamInterface<SignalMoment> {};
 
 TEST_P(SignalWhileTheQueueIsStopped, ShowsWhereTheReportIsSavedBeforeTheRunEnds) {
   PrinterListener printer_at;
   server->add_raw_queue("dock", printer_at.port());
   server->run("cupsdisable dock");
+  std::string dock_command = "exec " + shell_quote(to_queue_dock);
+  std::optional<OwnSystemLog> log;
+  if (GetParam().log_stuck) {
+    log.emplace(work / "log");
+    if (const std::string why = log->why_no_namespace(); !why.empty()) GTEST_SKIP() << why;
+    ASSERT_GT(log->fill(), 0);
+    dock_command = log->in_its_namespace(dock_command);
+  }
   TmuxSession tmux("cd " + shell_quote(work.string()) + " && CUPS_SERVER=" + shell_quote(server->socket()) + " sh -c " +
-                   shell_quote("exec " + shell_quote(to_queue_dock)) + "; echo $? > status; sleep 60");
+                   shell_quote(dock_command) + "; echo $? > status; sleep 60");
   ASSERT_TRUE(tmux.wait_for_text(" (Q) Quit"));
   const int dock = tmux.child_pid();
   ASSERT_GT(dock, 0);
@@ -447,7 +458,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(SignalMoment{"term_early", SIGTERM, std::chrono::milliseconds(500)},
                       SignalMoment{"hangup_early", SIGHUP, std::chrono::milliseconds(500)},
                       SignalMoment{"term_late", SIGTERM, std::chrono::milliseconds(3000)},
-                      SignalMoment{"hangup_late", SIGHUP, std::chrono::milliseconds(3000)}),
+                      SignalMoment{"hangup_late", SIGHUP, std::chrono::milliseconds(3000)},
+                      SignalMoment{"term_early_log_stuck", SIGTERM, std::chrono::milliseconds(500), true},
+                      SignalMoment{"hangup_late_log_stuck", SIGHUP, std::chrono::milliseconds(3000), true}),
     [](const auto& test_case) { return std::string(test_case.param.name); });
 // clang-format on
 

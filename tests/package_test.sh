@@ -82,8 +82,14 @@ echo "installed program ran"
 
 # The dock terminal's package: the unit for a terminal, as systemd reads
 # it, each command it runs the package's own (in the scratch root).
-kiosk=$(ls "$scratch"/qrv100-kiosk_*_all.deb)
+kiosk=$(ls "$scratch"/qrv100-kiosk_*_"$(dpkg --print-architecture)".deb)
 dpkg -x "$kiosk" "$scratch/root"
+# Its CUPS backend for raw network printers, where CUPS looks for it, run as
+# CUPS's own user (mode 0755), naming itself for CUPS's list of devices.
+backend=$scratch/root/usr/lib/cups/backend/qrv100-socket
+[ "$(stat -c %a "$backend")" = 755 ] || { echo "the backend is not mode 0755"; exit 1; }
+"$backend" | grep -q '^network qrv100-socket ' || { echo "the backend does not name itself for CUPS"; exit 1; }
+echo "the raw network printers' backend: installed"
 mkdir "$scratch/units"
 sed "s#/usr/#$scratch/root/usr/#g" "$scratch/root/usr/lib/systemd/system/qrv100@.service" > "$scratch/units/qrv100@tty1.service"
 verdict=$(systemd-analyze verify --man=no "$scratch/units/qrv100@tty1.service" 2>&1) || { echo "$verdict"; exit 1; }

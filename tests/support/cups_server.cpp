@@ -177,6 +177,10 @@ void CupsServer::add_pdf_queue(const std::string& name, int port) const {
       " -P /usr/share/ppd/cupsfilters/Generic-PDF_Printer-PDF.ppd");
 }
 
+void CupsServer::add_backend(const std::string& name, const fs::path& program) const {
+  fs::create_symlink(program, folder_ / "serverbin/backend" / name);
+}
+
 void CupsServer::add_empty_printer_queue(const std::string& name) const {
   run("lpadmin -p " + name + " -E -v qrvempty:/");
 }

@@ -33,6 +33,8 @@ class CupsServer {
   void add_raw_queue(const std::string& name, int port) const;
   // A queue with cups-filters' generic PDF driver.
   void add_pdf_queue(const std::string& name, int port) const;
+  // `program` as the server's backend `name`, beside CUPS's own.
+  void add_backend(const std::string& name, const std::filesystem::path& program) const;
   // A queue whose printer reports its media empty at the first job.
   void add_empty_printer_queue(const std::string& name) const;
   // The server dies at once, as in a crash, its jobs left in its spool and

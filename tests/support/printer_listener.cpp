@@ -129,9 +129,10 @@ void PrinterListener::serve() {
       setsockopt(connection, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
     }
     if (mode_ == Mode::closes_unread) shutdown(connection, SHUT_WR);
-    if (mode_ != Mode::keep_open) close(connection);
+    const bool kept_open = mode_ == Mode::keep_open || mode_ == Mode::stalls_midway;
+    if (!kept_open) close(connection);
     std::lock_guard lock(mutex_);
-    if (mode_ == Mode::keep_open) stalled_.push_back(connection);
+    if (kept_open) stalled_.push_back(connection);
     jobs_.push_back(std::move(job));
     job_ends_.push_back(read_to_its_end);
   }
@@ -142,7 +143,7 @@ std::string PrinterListener::read_job(int connection) const {
   char buffer[65536];
   const std::size_t step = mode_ == Mode::trickle ? 100 : mode_ == Mode::dot_matrix ? 10 : sizeof buffer;
   // Those that read `job_length` bytes read no more.
-  const bool reads_part = mode_ == Mode::reset_at_end || mode_ == Mode::closes_unread;
+  const bool reads_part = mode_ == Mode::reset_at_end || mode_ == Mode::closes_unread || mode_ == Mode::stalls_midway;
   if (mode_ == Mode::late) std::this_thread::sleep_for(std::chrono::seconds(2));
   if (mode_ == Mode::jammed) std::this_thread::sleep_for(std::chrono::seconds(8));
   for (ssize_t count;

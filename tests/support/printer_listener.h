@@ -25,6 +25,7 @@ class PrinterListener {
     jammed,         // reads nothing for 8 s (a jam, cleared), then the job to its end
     reset_at_end,   // reads `job_length` bytes, then resets the connection
     closes_unread,  // reads `job_length` bytes, shuts its side and closes, the rest unread (its kernel resets)
+    stalls_midway,  // reads `job_length` bytes, then no more, and keeps the connection open
     shuts_reading,  // shuts its reading side at once, and closes 200 ms later
     closes_first,   // closes its side at once, then reads the job to its end and closes
   };

@@ -1,0 +1,102 @@
+// The queue qrv100-dock makes for a raw network printer, on a CUPS server
+// of the test's own: the command's own function makes it, with the kiosk
+// package's backend; the program prints one report through it to printers
+// of the test's own, and is told it printed only where the printer read the
+// report to its end and closed in order.
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <regex>
+
+#include "tests/support/cups_server.h"
+#include "tests/support/printer_listener.h"
+#include "tests/support/process.h"
+#include "tests/support/program_fixture.h"
+#include "tests/support/scratch.h"
+#include "tests/support/tmux_session.h"
+
+namespace qrv::testing {
+namespace {
+
+class DockQueue : public ProgramTest {
+ protected:
+  void SetUp() override {
+    ProgramTest::SetUp();
+    if (geteuid() != 0) GTEST_SKIP() << "cupsd runs its backends as the user lp, which needs root";
+    server.emplace(work / "cups");
+    server->add_backend("qrv100-socket", SOCKET_BACKEND);
+  }
+  void TearDown() override {
+    if (HasFailure() && server) std::cerr << read_file(work / "cups/log/error_log");
+    server.reset();
+    ProgramTest::TearDown();
+  }
+  // The queue "dock" to `uri`, made by qrv100-dock's own make_printer; what
+  // it said.
+  std::string make_dock_queue(const std::string& uri) const {
+    const std::string functions =
+        "sed -n '/^fail() {/,/^}/p; /^make_printer() {/,/^}/p' " SOURCE_ROOT "/kiosk/qrv100-dock";
+    return server->run("bash -c " + shell_quote("set -euo pipefail; source <(" + functions + "); make_printer " + uri) +
+                       " 2>&1");
+  }
+  ProcessResult print_one_report() const {
+    return run_shell("CUPS_SERVER=" + shell_quote(server->socket()) + " exec " + shell_quote(CUPS_QUICK_DOCK_BINARY),
+                     one_report("n"), work.string());
+  }
+
+  std::optional<CupsServer> server;
+};
+
+TEST_F(DockQueue, ARawNetworkPrinterGoesThroughThePackagesBackend) {
+  PrinterListener printer_at;
+  EXPECT_EQ(make_dock_queue("socket://127.0.0.1:" + std::to_string(printer_at.port())), "");
+  EXPECT_EQ(server->run("lpstat -v dock"),
+            "device for dock: qrv100-socket://127.0.0.1:" + std::to_string(printer_at.port()) + "\n");
+  EXPECT_EQ(server->run("lpstat -d"), "system default destination: dock\n");
+  const ProcessResult result = print_one_report();
+  EXPECT_EQ(result.exit_status, 0) << result.output;
+  ASSERT_TRUE(printer_at.await_jobs(1));
+  EXPECT_EQ(without_times(printer_at.jobs()[0]), without_times(device_file_print(one_report("n"))));
+  EXPECT_TRUE(saved_reports(work).empty());
+  EXPECT_EQ(server->queued_jobs(), "");
+}
+
+// A printer that does not read the report to its end and close in order:
+// the job fails, the program ends within its bound with a printer message
+// and the report saved, and no job is left to print it later. The message
+// is the backend's (its timeout, a reset: an aborted job) or the program's
+// own timeout, whichever ends the wait first.
+TEST_F(DockQueue, WithoutTheOrderlyCloseTheReportIsSaved) {
+  struct Case {
+    const char* name;
+    PrinterListener::Mode mode;
+    std::size_t read;  // what the printer reads, where it reads part
+  };
+  for (const Case& case_ : {Case{"never reads", PrinterListener::Mode::stall, 0},
+                            Case{"reads part and stalls", PrinterListener::Mode::stalls_midway, 500},
+                            Case{"reads it all and never closes", PrinterListener::Mode::keep_open, 0},
+                            Case{"resets after part", PrinterListener::Mode::reset_at_end, 700}}) {
+    SCOPED_TRACE(case_.name);
+    PrinterListener printer_at(case_.mode, 0, case_.read);
+    ASSERT_EQ(make_dock_queue("socket://127.0.0.1:" + std::to_string(printer_at.port())), "");
+    const auto started = std::chrono::steady_clock::now();
+    const ProcessResult result = print_one_report();
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(15));
+    EXPECT_EQ(result.exit_status, 1);
+    EXPECT_TRUE(std::regex_search(result.output, std::regex("\r\n(Device timeout|Device I/O error) in module QRV100 "
+                                                            "  at address [0-9A-F]{4}:[0-9A-F]{4}\r\n"
+                                                            "Report saved to /[^\r]*\r\n")))
+        << result.output;
+    const auto saved = saved_reports(work);
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_EQ(without_times(read_file(saved[0])), without_times(device_file_print(one_report("n"))));
+    std::filesystem::remove(saved[0]);
+    EXPECT_EQ(server->queued_jobs(), "");
+    EXPECT_EQ(printer_at.connections(), 1) << "the job is not sent again";
+  }
+}
+
+}  // namespace
+}  // namespace qrv::testing

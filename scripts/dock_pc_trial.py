@@ -95,7 +95,8 @@ def break_key(terminal, _):
     wait_for(lambda: terminal.shows("Hit any key to return to system"), BACK_LIMIT, "closing prompt")
     if not terminal.shows("*Break*"):
         raise Failure("no *Break* before the closing prompt")
-    time.sleep(1.5)  # keys typed before the prompt's pause are thrown away
+    # Keys typed before the prompt's pause ends are thrown away.
+    wait_for(lambda: GUEST.awaits_a_key(terminal.name), BACK_LIMIT, "end of the closing prompt's pause")
     terminal.type("x")
 
 
@@ -128,7 +129,7 @@ def printer_failure(terminal, _):
         wait_for(lambda: terminal.shows("Hit any key to return to system"), 120, "closing prompt after the failure")
         if not terminal.shows("Report saved to /var/lib/qrv100-dock/"):
             raise Failure("no saved report in the dock's folder named")
-        time.sleep(1.5)
+        wait_for(lambda: GUEST.awaits_a_key(terminal.name), BACK_LIMIT, "end of the closing prompt's pause")
         terminal.type("x")
     finally:
         guest("lpadmin -p dock -E -v parallel:/dev/lp0 2> /dev/null; lpadmin -d dock")

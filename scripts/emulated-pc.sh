@@ -2,16 +2,19 @@
 # made with mmdebstrap from this machine's apt sources, with a kernel, a
 # share with the host (9p) and a runner that runs as root each script the
 # host drops in the share (scripts/emulated_pc.py drives it). Sourced by
-# the trials; needs root, qemu-system-x86, mmdebstrap and python3.
+# the trials, which need root and install the rest (check_trial_machine).
 
-# check_trial_machine FOLDER: fails unless the trial can run here.
+. "$(dirname "${BASH_SOURCE[0]}")/packages.sh"
+
+# check_trial_machine FOLDER [PACKAGE...]: fails unless the trial can run
+# here (as root, FOLDER not there yet); installs what every trial needs
+# (QEMU, mmdebstrap, python3, mkfs.ext4) and the trial's own PACKAGEs
+# where they are missing.
 check_trial_machine() {
   [ "$(id -u)" -eq 0 ] || { echo "run this as root"; exit 1; }
-  local tool
-  for tool in qemu-system-x86_64 mmdebstrap python3; do
-    command -v "$tool" > /dev/null || { echo "needs $tool: apt-get install qemu-system-x86 mmdebstrap python3"; exit 1; }
-  done
   [ ! -e "$1" ] || { echo "$1 exists: give another folder or remove it"; exit 1; }
+  shift
+  install_packages qemu-system-x86 mmdebstrap python3 e2fsprogs "$@" || exit 1
 }
 
 # make_guest FOLDER [MMDEBSTRAP-OPTION...]: the guest's tree in

@@ -10,6 +10,9 @@ import time
 
 GUEST_SHARE = "/mnt/share"
 IAC, BRK = 255, 243
+# The guest's (x86-64) system calls the program waits for a key in: poll
+# and ppoll.
+KEY_WAIT_CALLS = ("7", "271")
 
 
 class Failure(Exception):
@@ -47,6 +50,14 @@ class Guest:
         os.rename(path + ".part", path)
         wait_for(lambda: os.path.exists(path + ".done"), limit, f"end of the guest's {script!r}")
         return open(path + ".log").read()
+
+    def awaits_a_key(self, tty):
+        """Whether the program on `tty` (tty1, ttyS0) waits for a key, as
+        its main thread's /proc/PID/syscall says: once the closing prompt
+        shows, that is the end of the prompt's pause, which throws away
+        the keys typed before it."""
+        call = self.run(f"cat /proc/$(pgrep -x -t {tty} qrv100)/syscall 2> /dev/null").split()
+        return bool(call) and call[0] in KEY_WAIT_CALLS
 
     def console_text(self, vt=1):
         """The VT's rows as text, from /dev/vcsaN: 4 header bytes (rows,

@@ -64,7 +64,8 @@ def console_case(monitor, case, ctrl_pause="Break"):
         console_text()), 30, "closing prompt on the console")
     if "*Break*" not in screen:
         raise Failure("no *Break* on the console:\n" + screen)
-    time.sleep(1.5)  # keys typed before the prompt's pause are thrown away
+    # Keys typed before the prompt's pause ends are thrown away.
+    wait_for(lambda: GUEST.awaits_a_key("tty1"), 30, "end of the closing prompt's pause on the console")
     monitor.key("x")
     status = wait_for(lambda: exit_status(name), 30, "end of the run on the console")
     if status != "0":
@@ -106,7 +107,7 @@ def serial_case(line, case):
         raise Failure("no *Break* on the serial line")
     if serial_breaks() <= breaks_before:
         raise Failure("the line carried no BREAK")
-    time.sleep(1.5)
+    wait_for(lambda: GUEST.awaits_a_key("ttyS0"), 30, "end of the closing prompt's pause on the serial line")
     line.send(b"x")
     status = wait_for(lambda: exit_status(name), 30, "end of the run on the serial line")
     if status != "0":

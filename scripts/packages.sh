@@ -2,6 +2,8 @@
 # has installed (never by a user's PATH), and installing them with apt-get,
 # as root or through sudo when it is there. Sourced by the scripts.
 
+. "$(dirname "${BASH_SOURCE[0]}")/progress.sh"
+
 # The packages the program's build needs.
 build_packages=(cmake make g++ libasound2-dev libcups2-dev libncurses-dev)
 
@@ -27,30 +29,20 @@ install_packages() {
     echo "nothing to install"
     return 0
   fi
-  local as_root=()
-  if [ "$(id -u)" -ne 0 ]; then
-    if ! command -v sudo > /dev/null; then
-      echo "missing: ${missing[*]} (no sudo here to install them)"
-      say_how_to_install "${missing[@]}"
-      return 1
-    fi
-    # Without a terminal sudo cannot ask for a password: it fails at once
-    # instead of waiting for one.
-    as_root=(sudo -n)
+  if [ "$(id -u)" -ne 0 ] && ! command -v sudo > /dev/null; then
+    echo "missing: ${missing[*]} (no sudo here to install them)"
+    say_how_to_install "${missing[@]}"
+    return 1
   fi
   echo "installing with apt-get: ${missing[*]}"
   # Another package manager holding dpkg's lock (on a fresh machine, the
   # daily upgrade at boot) is waited for, within a bound, and said so.
-  local lock_wait=600
   if lslocks --noheadings --output PATH 2> /dev/null | grep -q '^/var/lib/dpkg/lock'; then
-    echo "another package manager is at work: waiting for it, at most $((lock_wait / 60)) minutes"
+    echo "another package manager is at work: waiting for it, at most $((dpkg_lock_wait / 60)) minutes"
   fi
   local log status=0
   log=$(mktemp)
-  { "${as_root[@]}" apt-get -o DPkg::Lock::Timeout="$lock_wait" update -qq &&
-    "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
-      apt-get -o DPkg::Lock::Timeout="$lock_wait" install -y -qq "${missing[@]}"; } > "$log" 2>&1 ||
-    status=$?
+  run_logged installing "$log" apt_get_install "${missing[@]}" || status=$?
   if [ "$status" -ne 0 ]; then
     echo "installing them failed:"
     tail -n 30 "$log"
@@ -58,6 +50,26 @@ install_packages() {
   fi
   rm -f "$log"
   return "$status"
+}
+
+# How long apt-get waits for another package manager's lock on dpkg.
+dpkg_lock_wait=600
+
+# apt_get_install PACKAGE...: apt's package lists updated, then the
+# packages installed, as root or through sudo. Without a terminal sudo
+# cannot ask for a password: it fails at once instead of waiting for one.
+apt_get_install() {
+  local as_root=()
+  [ "$(id -u)" -eq 0 ] || as_root=(sudo -n)
+  "${as_root[@]}" apt-get -o DPkg::Lock::Timeout="$dpkg_lock_wait" update -qq &&
+    "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
+      apt-get -o DPkg::Lock::Timeout="$dpkg_lock_wait" install -y -qq "$@"
+}
+
+# may_install: whether installing can start here: as root, or through sudo
+# with no password to ask for (none needed, or given already).
+may_install() {
+  [ "$(id -u)" -eq 0 ] || { command -v sudo > /dev/null && sudo -n true 2> /dev/null; }
 }
 
 # ask_for_sudo_password PACKAGE...: where some of the packages are missing

@@ -16,11 +16,12 @@ progress() {
 }
 
 # run_logged NAME LOG COMMAND...: COMMAND with its output in LOG, and the
-# progress line meanwhile, cleared at the end.
+# progress line meanwhile, cleared at the end; none where the output goes
+# elsewhere by then (a step within a step, whose output is the outer log).
 run_logged() {
   local name=$1 log=$2 status=0 watcher=
   shift 2
-  if [ "$show_progress" = 1 ]; then
+  if [ "$show_progress" = 1 ] && [ -t 1 ]; then
     progress "$name" "$log" &
     watcher=$!
   fi

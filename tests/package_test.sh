@@ -19,7 +19,7 @@ if git -C "$source" rev-parse --is-inside-work-tree > /dev/null 2>&1; then
   git -C "$source" ls-files -z --cached --others --exclude-standard |
     (cd "$source" && tar --null -T - -c) | tar -x -C "$scratch/qrv100"
 else
-  tar -C "$source" --exclude='./build*' -c . | tar -x -C "$scratch/qrv100"
+  tar -C "$source" --exclude='./build*' --exclude=./.git -c . | tar -x -C "$scratch/qrv100"
 fi
 # What the source package must hold: those files, less .gitignore, which
 # dpkg-source always leaves out.

@@ -101,7 +101,16 @@ class SerialLine:
     what the guest sent, telnet's own commands taken out."""
 
     def __init__(self, port):
-        self.socket = socket.create_connection(("127.0.0.1", port))
+        # QEMU, started just before, may not listen yet on a busy machine.
+        deadline = time.monotonic() + 30
+        while True:
+            try:
+                self.socket = socket.create_connection(("127.0.0.1", port))
+                break
+            except ConnectionRefusedError:
+                if time.monotonic() > deadline:
+                    raise
+                time.sleep(0.1)
         self.received = bytearray()
         self.lock = threading.Lock()
         threading.Thread(target=self.receive, daemon=True).start()

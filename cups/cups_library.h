@@ -39,6 +39,7 @@ namespace qrv {
   CALL(httpSetTimeout)          \
   CALL(ippAddInteger)           \
   CALL(ippAddString)            \
+  CALL(ippAddStrings)           \
   CALL(ippDelete)               \
   CALL(ippFindAttribute)        \
   CALL(ippFindNextAttribute)    \

@@ -1,8 +1,10 @@
 #include "cups/cups_printer.h"
 
+#include <sys/random.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <thread>
 
 #include "cups/cups_connection.h"
@@ -34,6 +36,11 @@ constexpr auto cancel_limit = std::chrono::milliseconds(700);
 // How long the server keeps the subscription to its jobs' endings if the
 // program cannot cancel it (killed, say).
 constexpr auto subscription_lease = std::chrono::seconds(3600);
+// However the printer and the server go on, a wait for room on the server
+// or for a job to print ends this many timeouts after it began: a printer
+// that reports news without end (a message changing each second) is given
+// up all the same.
+constexpr int whole_wait_in_timeouts = 10;
 
 // libcups' objects, freed as libcups frees them.
 struct DestinationDeleter {
@@ -57,6 +64,24 @@ Response answer_to(CupsConnection& server, ipp_t* request, const char* resource 
 bool is_raw_queue(const cups_dest_t& dest) {
   const char* model = cups().cupsGetOption("printer-make-and-model", dest.num_options, dest.options);
   return model == nullptr || std::string_view(model) == "Local Raw Printer";
+}
+
+// Each value of the attributes `name` in `response`, as `value_of` reads
+// them: one an event or a job, in their order.
+template <typename Value, typename ValueOf>
+std::vector<Value> each_of(ipp_t* response, const char* name, ipp_tag_t tag, ValueOf value_of) {
+  std::vector<Value> values;
+  for (ipp_attribute_t* found = cups().ippFindAttribute(response, name, tag); found != nullptr;
+       found = cups().ippFindNextAttribute(response, name, tag))
+    values.push_back(value_of(found));
+  return values;
+}
+
+int integer_value(ipp_attribute_t* attribute) { return cups().ippGetInteger(attribute, 0); }
+
+std::string text_value(ipp_attribute_t* attribute) {
+  const char* value = cups().ippGetString(attribute, 0, nullptr);
+  return value == nullptr ? std::string() : value;
 }
 
 std::vector<std::string> strings_of(ipp_t* response, const char* name) {
@@ -85,22 +110,46 @@ bool server_busy_for_a_job(ipp_status_t status) {
 // A text attribute's value, empty where it is absent.
 std::string string_of(ipp_t* response, const char* name, ipp_tag_t tag) {
   ipp_attribute_t* attribute = cups().ippFindAttribute(response, name, tag);
-  const char* value = attribute == nullptr ? nullptr : cups().ippGetString(attribute, 0, nullptr);
-  return value == nullptr ? std::string() : value;
+  return attribute == nullptr ? std::string() : text_value(attribute);
 }
 
-// A name for each report's job that no other job has: the server's job
-// numbers start again when it loses its jobs (killed before it wrote them
-// down), and its events name a job by its number and its name alone.
+// An integer attribute's value, 0 where it is absent.
+int integer_of(ipp_t* response, const char* name, ipp_tag_t tag) {
+  ipp_attribute_t* attribute = cups().ippFindAttribute(response, name, tag);
+  return attribute == nullptr ? 0 : integer_value(attribute);
+}
+
+// 128 bits from the kernel's random source, in hexadecimal.
+std::string random_part() {
+  unsigned char bits[16];
+  for (std::size_t got = 0; got < sizeof bits;) {
+    const ssize_t read = getrandom(bits + got, sizeof bits - got, 0);
+    if (read < 0 && errno != EINTR) throw PrinterFault{PrinterCause::io_error};
+    if (read > 0) got += static_cast<std::size_t>(read);
+  }
+  static constexpr char digits[] = "0123456789abcdef";
+  std::string text;
+  for (const unsigned char bit : bits) text += {digits[bit >> 4], digits[bit & 15]};
+  return text;
+}
+
+// A name for each report's job that no other job has, on this server or
+// another: the server's job numbers start again when it loses its jobs
+// (killed before it wrote them down), its events name a job by its number
+// and its name alone, and docks in containers share a host name, a process
+// number and a count of reports. The random part is what no other dock
+// can give; the rest says to an admin whose job it is.
 std::string unique_job_name() {
   static int reports = 0;
   char host[256] = {};
   gethostname(host, sizeof host - 1);
-  return "Damage report " + std::string(host) + "-" + std::to_string(getpid()) + "-" + std::to_string(++reports);
+  return "Damage report " + std::string(host) + "-" + std::to_string(getpid()) + "-" + std::to_string(++reports) + "-" +
+         random_part();
 }
 
-// A request about the server's subscriptions, by the user libcups names.
-ipp_t* subscription_request(ipp_op_t operation) {
+// A request about the server as a whole (its subscriptions, its jobs), by
+// the user libcups names.
+ipp_t* server_request(ipp_op_t operation) {
   ipp_t* request = cups().ippNewRequest(operation);
   // The server's, not a queue's: a subscription that outlives a queue
   // deleted with the job in it, whose ending it then reports.
@@ -121,6 +170,16 @@ struct JobOptions {
 
 }  // namespace
 
+// What the server's unfinished jobs show, each in the same order: whether
+// the server is going on with them while it has no room for another.
+struct CupsPrinter::ServerJobs {
+  std::vector<int> ids;
+  std::vector<int> states;
+  std::vector<int> impressions;
+  std::vector<std::string> messages;
+  bool operator==(const ServerJobs&) const = default;
+};
+
 // The job of the report being printed, sent on a connection of its own.
 struct CupsPrinter::Job {
   Job(std::chrono::seconds timeout, MonotonicClock& clock, EndRequests& end_requests)
@@ -140,6 +199,9 @@ struct CupsPrinter::Job {
   int subscription = 0;
   bool gone = false;         // the server no longer has the job: nothing to cancel
   bool handed_over = false;  // the document finished: the whole report is the server's
+  // Any byte of it may have reached the printer: a job cancelled now may
+  // have printed part of the report, and one still printing may finish it.
+  bool reached_printer = false;
 };
 
 CupsPrinter::CupsPrinter(std::string destination, std::chrono::seconds timeout, MonotonicClock& clock,
@@ -154,8 +216,7 @@ void CupsPrinter::fail(PrinterCause cause) {
 }
 
 void CupsPrinter::start_job() {
-  uncancelled_job_.clear();
-  may_have_printed_.clear();
+  fate_note_.clear();
   if (cups_library() == nullptr) fail(PrinterCause::unavailable);  // no libcups on this machine
   // A queue that wants a password is not the clerk's to answer: libcups
   // would ask on the terminal. Without one the request is refused at once.
@@ -164,9 +225,10 @@ void CupsPrinter::start_job() {
   // A server at its limit of clients or of jobs, or too busy for another
   // job now, is a printer not ready yet: asked again until the timeout.
   PrinterWait busy(timeout_, clock_, end_requests_);
+  busy.end_by(clock_.now() + whole_wait_in_timeouts * timeout_);
   while (!find_destination()) {
     busy.check();
-    pause_before_asking_again(poll_interval);
+    pause_before_asking_again(poll_interval, busy);
   }
   CupsConnection& server = job_->server;
   http_t* http = server.http();
@@ -176,11 +238,17 @@ void CupsPrinter::start_job() {
   JobOptions options;
   if (!job_->raw)
     options.count = server.run([&] { return add_page_options(http, dest, options.count, &options.options); });
+  // A server without room for the job waits on its other jobs: their news
+  // is progress, and the wait a timeout without it.
+  std::optional<ServerJobs> jobs_seen;
   for (;;) {
     job_->id = create_job(options.count, options.options);
     if (job_->id != 0 || !server_busy_for_a_job(cups().cupsLastError())) break;
+    const ServerJobs jobs = unfinished_jobs();
+    if (jobs != jobs_seen) busy.progressed();
+    jobs_seen = jobs;
     busy.check();
-    pause_before_asking_again(poll_interval);
+    pause_before_asking_again(poll_interval, busy);
   }
   if (job_->id == 0) fail(cause_of_ipp_status(cups().cupsLastError()));
   const Response created = answer_to(server, job_request());
@@ -189,6 +257,23 @@ void CupsPrinter::start_job() {
   if (server.run([&] { return cups().cupsStartDocument(http, dest->name, job_->id, "damage-report", format, 1); }) !=
       HTTP_STATUS_CONTINUE)
     fail(cause_of_ipp_status(cups().cupsLastError()));
+}
+
+CupsPrinter::ServerJobs CupsPrinter::unfinished_jobs() {
+  ipp_t* request = server_request(IPP_OP_GET_JOBS);
+  cups().ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "which-jobs", nullptr, "not-completed");
+  static const char* const wanted[] = {"job-id", "job-state", "job-impressions-completed", "job-printer-state-message"};
+  cups().ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
+                       static_cast<int>(std::size(wanted)), nullptr, wanted);
+  const Response response = answer_to(job_->server, request);
+  ServerJobs jobs;
+  if (!response) return jobs;
+  ipp_t* answer = response.get();
+  jobs.ids = each_of<int>(answer, "job-id", IPP_TAG_INTEGER, integer_value);
+  jobs.states = each_of<int>(answer, "job-state", IPP_TAG_ENUM, integer_value);
+  jobs.impressions = each_of<int>(answer, "job-impressions-completed", IPP_TAG_INTEGER, integer_value);
+  jobs.messages = each_of<std::string>(answer, "job-printer-state-message", IPP_TAG_TEXT, text_value);
+  return jobs;
 }
 
 bool CupsPrinter::find_destination() {
@@ -248,7 +333,9 @@ void CupsPrinter::end_report() {
   job_.reset();
 }
 
-void CupsPrinter::pause_before_asking_again(std::chrono::milliseconds pause) const {
+void CupsPrinter::pause_before_asking_again(std::chrono::milliseconds pause, const PrinterWait& wait) const {
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(wait.deadline() - clock_.now());
+  pause = std::clamp(left, std::chrono::milliseconds(0), pause);
   constexpr auto step = std::chrono::milliseconds(100);
   for (auto paused = std::chrono::milliseconds(0); paused < pause && !end_requests_.request_held(); paused += step)
     std::this_thread::sleep_for(std::min(step, pause - paused));
@@ -256,11 +343,13 @@ void CupsPrinter::pause_before_asking_again(std::chrono::milliseconds pause) con
 
 void CupsPrinter::wait_until_printed() {
   PrinterWait wait(timeout_, clock_, end_requests_);
+  wait.end_by(clock_.now() + whole_wait_in_timeouts * timeout_);
   std::optional<JobView> seen;
   std::optional<MonotonicClock::time_point> printer_asked;
   const PrinterCondition not_asked_yet;
+  bool printer_seen = false;
   for (std::size_t look = 0;; ++look) {
-    pause_before_asking_again(look < std::size(quick_looks) ? quick_looks[look] : poll_interval);
+    pause_before_asking_again(look < std::size(quick_looks) ? quick_looks[look] : poll_interval, wait);
     // Often enough that a queue moving is seen within the timeout.
     const auto printer_interval =
         std::min<std::chrono::milliseconds>(printer_look_interval, std::chrono::milliseconds(timeout_) / 2);
@@ -270,8 +359,13 @@ void CupsPrinter::wait_until_printed() {
     const PrinterCondition* printer_known = ask_printer ? nullptr : seen ? &seen->printer : &not_asked_yet;
     if (const std::optional<JobView> view = look_at_job(printer_known, wait.deadline())) {
       if (view->job.state == JobState::completed) return;
+      if (may_have_reached_the_printer(view->job)) job_->reached_printer = true;
       if (const auto cause = cause_of_job(view->job, view->printer)) fail(*cause);
-      if (!seen || went_on(seen->job, seen->printer, view->job, view->printer)) wait.progressed();
+      // The printer's first answer is no news: its state is compared from
+      // then on.
+      const PrinterCondition& printer_before = printer_seen ? seen->printer : view->printer;
+      if (!seen || went_on(seen->job, printer_before, view->job, view->printer)) wait.progressed();
+      printer_seen = printer_seen || ask_printer;
       seen = view;
     }
     wait.check();
@@ -289,18 +383,24 @@ std::optional<CupsPrinter::JobView> CupsPrinter::look_at_job(const PrinterCondit
   // A server that dies while it answers, or is too busy to, has no news.
   if (!job || server_busy(cups().cupsLastError())) return std::nullopt;
   if (cups().cupsLastError() > IPP_STATUS_OK_CONFLICTING) fail(PrinterCause::io_error);
-  // The number given again to another job: the server lost this one.
-  if (!job_->uuid.empty() && string_of(job.get(), "job-uuid", IPP_TAG_URI) != job_->uuid)
+  // The number given again to another job: the server lost this one. The
+  // job is known by what only it has, its job-uuid and its name.
+  const std::string name = string_of(job.get(), "job-name", IPP_TAG_NAME);
+  if ((!job_->uuid.empty() && string_of(job.get(), "job-uuid", IPP_TAG_URI) != job_->uuid) ||
+      (!name.empty() && name != job_->name))
     return judge_missing_job(server);
-  view.job.state = job_state_of(cups().ippGetInteger(cups().ippFindAttribute(job.get(), "job-state", IPP_TAG_ENUM), 0));
-  if (ipp_attribute_t* sheets = cups().ippFindAttribute(job.get(), "job-media-sheets-completed", IPP_TAG_INTEGER))
-    view.job.sheets_completed = cups().ippGetInteger(sheets, 0);
+  view.job.state = job_state_of(integer_of(job.get(), "job-state", IPP_TAG_ENUM));
+  view.job.sheets_completed = integer_of(job.get(), "job-media-sheets-completed", IPP_TAG_INTEGER);
+  view.job.impressions_completed = integer_of(job.get(), "job-impressions-completed", IPP_TAG_INTEGER);
   view.job.reasons = strings_of(job.get(), "job-state-reasons");
+  view.job.message = string_of(job.get(), "job-printer-state-message", IPP_TAG_TEXT);
+  view.job.printer_reasons = strings_of(job.get(), "job-printer-state-reasons");
   if (view.job.state == JobState::completed) return view;
   // A job that ended unprinted will not print later; its printer says why
   // (a queue deleted, paper out), so it is asked now.
   const bool ended = view.job.state == JobState::canceled || view.job.state == JobState::aborted;
   if (ended) job_->gone = true;
+  if (may_have_reached_the_printer(view.job)) job_->reached_printer = true;
   if (printer_known != nullptr && !ended) {
     view.printer = *printer_known;
     return view;
@@ -312,9 +412,9 @@ std::optional<CupsPrinter::JobView> CupsPrinter::look_at_job(const PrinterCondit
   }
   if (!printer || server_busy(cups().cupsLastError())) return std::nullopt;
   if (cups().cupsLastError() > IPP_STATUS_OK_CONFLICTING) fail(PrinterCause::io_error);
-  view.printer.stopped = cups().ippGetInteger(cups().ippFindAttribute(printer.get(), "printer-state", IPP_TAG_ENUM),
-                                              0) == IPP_PSTATE_STOPPED;
+  view.printer.stopped = integer_of(printer.get(), "printer-state", IPP_TAG_ENUM) == IPP_PSTATE_STOPPED;
   view.printer.reasons = strings_of(printer.get(), "printer-state-reasons");
+  view.printer.message = string_of(printer.get(), "printer-state-message", IPP_TAG_TEXT);
   if (ipp_attribute_t* queued = cups().ippFindAttribute(printer.get(), "queued-job-count", IPP_TAG_INTEGER))
     view.printer.queued_jobs = cups().ippGetInteger(queued, 0);
   return view;
@@ -322,7 +422,7 @@ std::optional<CupsPrinter::JobView> CupsPrinter::look_at_job(const PrinterCondit
 
 void CupsPrinter::subscribe_to_job_endings() {
   CupsConnection& server = job_->server;
-  ipp_t* request = subscription_request(IPP_OP_CREATE_PRINTER_SUBSCRIPTIONS);
+  ipp_t* request = server_request(IPP_OP_CREATE_PRINTER_SUBSCRIPTIONS);
   cups().ippAddString(request, IPP_TAG_SUBSCRIPTION, IPP_TAG_KEYWORD, "notify-pull-method", nullptr, "ippget");
   cups().ippAddString(request, IPP_TAG_SUBSCRIPTION, IPP_TAG_KEYWORD, "notify-events", nullptr, "job-completed");
   cups().ippAddInteger(request, IPP_TAG_SUBSCRIPTION, IPP_TAG_INTEGER, "notify-lease-duration",
@@ -338,7 +438,7 @@ void CupsPrinter::subscribe_to_job_endings() {
 
 void CupsPrinter::unsubscribe(CupsConnection& server) const {
   if (job_->subscription == 0) return;
-  ipp_t* request = subscription_request(IPP_OP_CANCEL_SUBSCRIPTION);
+  ipp_t* request = server_request(IPP_OP_CANCEL_SUBSCRIPTION);
   cups().ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "notify-subscription-id", job_->subscription);
   answer_to(server, request);
 }
@@ -353,50 +453,53 @@ void CupsPrinter::unsubscribe() {
   }
 }
 
-std::optional<JobState> CupsPrinter::ending_in_notifications(CupsConnection& server) {
+std::optional<JobProgress> CupsPrinter::ending_in_notifications(CupsConnection& server) {
   if (job_->subscription == 0) return std::nullopt;
-  ipp_t* request = subscription_request(IPP_OP_GET_NOTIFICATIONS);
+  ipp_t* request = server_request(IPP_OP_GET_NOTIFICATIONS);
   cups().ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "notify-subscription-ids", job_->subscription);
   cups().ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "notify-sequence-numbers", 1);
   const Response response = answer_to(server, request);
   if (!response || cups().cupsLastError() > IPP_STATUS_OK_CONFLICTING) return std::nullopt;
-  // One event a job that ended: its id, its name and its state, in the
-  // same order. The job is known by its number and its name together.
-  std::vector<int> jobs;
-  std::vector<int> states;
-  std::vector<std::string> names;
-  const auto gather = [&](const char* name, ipp_tag_t tag, auto& values, auto value_of) {
-    for (ipp_attribute_t* found = cups().ippFindAttribute(response.get(), name, tag); found != nullptr;
-         found = cups().ippFindNextAttribute(response.get(), name, tag))
-      values.push_back(value_of(found));
-  };
-  const auto integer = [](ipp_attribute_t* found) { return cups().ippGetInteger(found, 0); };
-  const auto text = [](ipp_attribute_t* found) {
-    const char* value = cups().ippGetString(found, 0, nullptr);
-    return std::string(value == nullptr ? "" : value);
-  };
-  gather("notify-job-id", IPP_TAG_INTEGER, jobs, integer);
-  gather("job-state", IPP_TAG_ENUM, states, integer);
-  gather("job-name", IPP_TAG_NAME, names, text);
+  // One event a job that ended: its id, its name, its state and its
+  // impressions, in the same order. The job is known by its number and its
+  // name together, a name no other job has (a server started again
+  // numbers its subscriptions anew, and another client's may have this
+  // one's id).
+  ipp_t* events = response.get();
+  const auto jobs = each_of<int>(events, "notify-job-id", IPP_TAG_INTEGER, integer_value);
+  const auto states = each_of<int>(events, "job-state", IPP_TAG_ENUM, integer_value);
+  const auto names = each_of<std::string>(events, "job-name", IPP_TAG_NAME, text_value);
+  const auto impressions = each_of<int>(events, "job-impressions-completed", IPP_TAG_INTEGER, integer_value);
   for (std::size_t event = 0; event < jobs.size() && event < states.size() && event < names.size(); ++event)
-    if (jobs[event] == job_->id && names[event] == job_->name) return job_state_of(states[event]);
+    if (jobs[event] == job_->id && names[event] == job_->name) {
+      JobProgress ending;
+      ending.state = job_state_of(states[event]);
+      if (event < impressions.size()) ending.impressions_completed = impressions[event];
+      return ending;
+    }
   return std::nullopt;
 }
 
 CupsPrinter::JobView CupsPrinter::judge_missing_job(CupsConnection& server) {
   // A server that keeps no job history forgets a job as it ends: how it
   // ended is in the subscription's events.
-  const std::optional<JobState> ended = ending_in_notifications(server);
+  const std::optional<JobProgress> ended = ending_in_notifications(server);
   JobView view;
-  if (ended) view.job.state = *ended;
-  if (ended == JobState::completed) return view;
+  if (ended) view.job = *ended;
+  if (ended && ended->state == JobState::completed) return view;
   job_->gone = true;  // not the server's any more: it will not print later
   if (!ended) {
+    // A server that lost the job may have lost the subscription too, and
+    // given its id to another client's: left alone, to its lease.
+    job_->subscription = 0;
     // No word of how it ended: a server started again before it wrote the
     // job down forgets it, while the printer may be taking it all the same.
-    may_have_printed_ = job_name();
+    fate_note_ = "Job " + job_name() +
+                 " is gone from the server without a word of how it ended: it may have printed; check the printer "
+                 "before printing the saved report";
     fail(PrinterCause::io_error);
   }
+  if (may_have_reached_the_printer(view.job)) job_->reached_printer = true;
   // Cancelled or aborted; with its queue deleted, the printer is gone.
   const Response printer = answer_to(server, printer_request());
   if (cups().cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND) fail(PrinterCause::unavailable);
@@ -446,47 +549,46 @@ ipp_t* CupsPrinter::printer_request() const {
 void CupsPrinter::close() {
   if (!job_) return;
   // A job cut short, or one that cannot print: cancelled, so that the saved
-  // report is the one copy and nothing prints twice. The job's connection
-  // may be in the middle of its document, so the cancel has its own, which
-  // a request to end the run does not stop: it is why the cancel goes out.
+  // report is the one copy and nothing prints twice. One whose printer may
+  // have had any of it is not cut off half-way: it is left to finish, and
+  // named, as is one the server could not be reached to cancel; so is one
+  // that ended after its printer may have had some of it. The job's
+  // connection may be in the middle of its document, so the cancel has its
+  // own, which a request to end the run does not stop: it is why the
+  // cancel goes out.
   job_->server.close();
-  const bool to_cancel = job_->id != 0 && !job_->gone;
-  if (!to_cancel && job_->subscription == 0) {
-    job_.reset();  // nothing on the server to cancel or end
-    return;
-  }
-  CupsConnection server(timeout_, clock_, end_requests_, CupsConnection::EndRequestsAre::ignored);
-  server.give_up_at(clock_.now() + cancel_limit);
+  if (job_->gone && job_->reached_printer && fate_note_.empty())
+    fate_note_ = "Job " + job_name() +
+                 " ended after its printer may have had the report: it may have printed; check the printer before "
+                 "printing the saved report";
+  const bool active = job_->id != 0 && !job_->gone;
+  const bool to_cancel = active && !job_->reached_printer;
   bool cancelled = false;
-  try {
-    if (server.open()) {
-      // A job the server no longer has cannot print later either.
-      cancelled = !to_cancel || server.run([&] {
-        const ipp_status_t status = cups().cupsCancelJob2(server.http(), job_->dest->name, job_->id, 0);
-        return status == IPP_STATUS_OK || status == IPP_STATUS_ERROR_NOT_FOUND;
-      });
-      unsubscribe(server);
+  if (to_cancel || job_->subscription != 0) {
+    CupsConnection server(timeout_, clock_, end_requests_, CupsConnection::EndRequestsAre::ignored);
+    server.give_up_at(clock_.now() + cancel_limit);
+    try {
+      if (server.open()) {
+        if (to_cancel)
+          cancelled = server.run([&] {
+            const ipp_status_t status = cups().cupsCancelJob2(server.http(), job_->dest->name, job_->id, 0);
+            // A job the server no longer has cannot print later either.
+            return status == IPP_STATUS_OK || status == IPP_STATUS_ERROR_NOT_FOUND;
+          });
+        unsubscribe(server);
+      }
+    } catch (const PrinterFault&) {
+      // the server silent: the job stays as it is, the lease ends the
+      // subscription
     }
-  } catch (const PrinterFault&) {
-    // the server silent: the job stays as it is, the lease ends the
-    // subscription
   }
-  if (to_cancel && !cancelled) uncancelled_job_ = job_name();
+  if (active && !cancelled) fate_note_ = may_still_print_note(job_name());
   job_.reset();
 }
 
 std::string CupsPrinter::job_name() const {
   if (!job_ || job_->id == 0) return {};
   return std::string(job_->dest->name) + "-" + std::to_string(job_->id);
-}
-
-std::string CupsPrinter::report_fate_note() const {
-  if (!may_have_printed_.empty())
-    return "Job " + may_have_printed_ +
-           " is gone from the server without a word of how it ended: it may have printed; check the printer "
-           "before printing the saved report";
-  if (uncancelled_job_.empty()) return {};
-  return may_still_print_note(uncancelled_job_);
 }
 
 std::string may_still_print_note(const std::string& job) {

@@ -42,17 +42,20 @@ class CupsPrinter final : public PrinterPort {
   // Hands the report over if it is not yet, then waits until it has
   // printed; a request to end the run leaves it to print.
   void end_report() override;
-  // Cancels the job of a report cut short; one the server could not be
-  // reached to cancel is noted.
+  // Cancels the job of a report cut short, unless its printer may have
+  // had any of it: that one is left to finish, and noted, as is one the
+  // server could not be reached to cancel.
   void close() override;
   // The report's job once the server gave it a number ("queue-id"); empty
   // before.
   std::string job_name() const;
-  // "Job queue-id may still print: ..." for a job close() could not cancel.
-  std::string report_fate_note() const override;
+  // "Job queue-id may still print: ..." for a job close() left to print,
+  // or a note that the job may have printed.
+  std::string report_fate_note() const override { return fate_note_; }
 
  private:
   struct Job;
+  struct ServerJobs;
   // What the server says of the job and its printer.
   struct JobView {
     JobProgress job;
@@ -65,8 +68,11 @@ class CupsPrinter final : public PrinterPort {
   // UTF-8 text for the queue's driver.
   std::string text_for_driver(std::string_view bytes);
   // The pause between two questions to the server, cut short by a request
-  // to end the run, so that it acts within a second.
-  void pause_before_asking_again(std::chrono::milliseconds pause) const;
+  // to end the run, so that it acts within a second, and by the end of
+  // `wait`.
+  void pause_before_asking_again(std::chrono::milliseconds pause, const PrinterWait& wait) const;
+  // The server's jobs not yet done, on the job's connection.
+  ServerJobs unfinished_jobs();
   // Until the job has printed; throws PrinterFault when it cannot.
   void wait_until_printed();
   // The job as the server sees it now, and its printer too unless
@@ -90,9 +96,9 @@ class CupsPrinter final : public PrinterPort {
   // lets its lease end it.
   void unsubscribe(CupsConnection& server) const;
   void unsubscribe();
-  // How the job ended, by the subscription's events; nothing when they do
-  // not say (or there is no subscription).
-  std::optional<JobState> ending_in_notifications(CupsConnection& server);
+  // How the job ended (its state, its impressions), by the subscription's
+  // events; nothing when they do not say (or there is no subscription).
+  std::optional<JobProgress> ending_in_notifications(CupsConnection& server);
   // A job the server does not know: ended as its events say (cancelled
   // with its queue deleted: "Device unavailable"); with no word of how it
   // ended, an I/O error and a note that it may have printed.
@@ -105,8 +111,7 @@ class CupsPrinter final : public PrinterPort {
   EndRequests& end_requests_;
   const Cp437Codec& utf8_ = Cp437Codec::utf8();
   std::unique_ptr<Job> job_;
-  std::string uncancelled_job_;   // "queue-id" of a job left to print
-  std::string may_have_printed_;  // "queue-id" of a job gone without a word
+  std::string fate_note_;  // what the last report's job may yet do, or have done
 };
 
 }  // namespace qrv

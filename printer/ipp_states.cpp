@@ -88,6 +88,11 @@ std::optional<PrinterCause> cause_of_job(const JobProgress& job, const PrinterCo
     case JobState::held:
     case JobState::processing: break;
   }
+  if (job.state == JobState::processing)
+    for (const auto* reasons : {&job.printer_reasons, &printer.reasons}) {
+      const std::optional<PrinterCause> reported = cause_of_reasons(*reasons);
+      if (reported == PrinterCause::fault || reported == PrinterCause::out_of_paper) return reported;
+    }
   if (job.state != JobState::stopped && !printer.stopped) return std::nullopt;
   return cause_of_reasons(printer.reasons).value_or(PrinterCause::not_ready);
 }
@@ -98,12 +103,14 @@ namespace qrv {
 
 bool went_on(const JobProgress& job_before, const PrinterCondition& printer_before, const JobProgress& job,
              const PrinterCondition& printer) {
-  if (job != job_before || printer.stopped != printer_before.stopped || printer.reasons != printer_before.reasons)
+  if (job != job_before || printer.stopped != printer_before.stopped || printer.reasons != printer_before.reasons ||
+      printer.message != printer_before.message)
     return true;
-  const bool queue_moved = printer.queued_jobs >= 0 && printer.queued_jobs < printer_before.queued_jobs;
-  const bool printing = job.state == JobState::processing && job.sheets_completed > 0 && !printer.stopped &&
-                        !cause_of_reasons(printer.reasons);
-  return queue_moved || printing;
+  return printer.queued_jobs >= 0 && printer.queued_jobs < printer_before.queued_jobs;
+}
+
+bool may_have_reached_the_printer(const JobProgress& job) {
+  return job.sheets_completed > 0 || job.impressions_completed > 0;
 }
 
 }  // namespace qrv

@@ -16,8 +16,13 @@ enum class JobState { pending, held, processing, stopped, canceled, aborted, com
 
 struct JobProgress {
   JobState state = JobState::pending;
-  int sheets_completed = 0;
+  int sheets_completed = 0;          // job-media-sheets-completed
   std::vector<std::string> reasons;  // job-state-reasons
+  int impressions_completed = 0;     // job-impressions-completed
+  std::string message;               // job-printer-state-message
+  // job-printer-state-reasons: its printer's, as the server tells them with
+  // the job's own
+  std::vector<std::string> printer_reasons;
   bool operator==(const JobProgress&) const = default;
 };
 
@@ -25,18 +30,24 @@ struct PrinterCondition {
   bool stopped = false;
   std::vector<std::string> reasons;  // printer-state-reasons
   int queued_jobs = -1;              // queued-job-count: its jobs not yet done; -1 where not said
+  std::string message;               // printer-state-message
   bool operator==(const PrinterCondition&) const = default;
 };
 
 // Whether the printer went on with its work between two looks at a job the
-// program waits for: the job's state, sheets or reasons changed, or its
-// printer's state; a job ahead of it in the queue was done with (the
-// queue's count of jobs fell); or the job is printing (the printer has
-// taken its first sheet) and the printer reports no fault, which through
-// CUPS is all a slow printer says of its work: a printing job is never
-// given up for taking long. Jobs queued behind it are none.
+// program waits for: something the server or the printer reports changed
+// (the job's state, reasons, message, sheets or impressions; its printer's
+// state, reasons or message), or a job ahead of it in the queue was done
+// with (the queue's count of jobs fell). A state that stays is none, a job
+// printing on without a word included; so are jobs queued behind it.
 bool went_on(const JobProgress& job_before, const PrinterCondition& printer_before, const JobProgress& job,
              const PrinterCondition& printer);
+
+// Whether any byte of the job may have reached its printer: a sheet or an
+// impression counted, which CUPS's backends report once they are connected
+// to the printer, before its first byte (a raw job counts its sheet then),
+// and its filters as they make each page.
+bool may_have_reached_the_printer(const JobProgress& job);
 
 // IPP's job-state (RFC 8011: 3 pending to 9 completed) as the state it
 // names; a value IPP does not define is a job still pending.
@@ -53,7 +64,9 @@ std::optional<PrinterCause> cause_of_reasons(const std::vector<std::string>& rea
 
 // What the job's and printer's states say while the program waits for the
 // job: nullopt while it may still print; io_error for a job that failed
-// for no known reason.
+// for no known reason. A fault or paper out its printer reports while the
+// job prints is the message at once, though the job may go on once it is
+// cleared.
 std::optional<PrinterCause> cause_of_job(const JobProgress& job, const PrinterCondition& printer);
 
 }  // namespace qrv

@@ -1,8 +1,10 @@
 // Waiting on a printer: given up once it has made no progress for the
-// timeout, and cut short when the run is asked to end.
+// timeout, or at a limit set for the whole wait, and cut short when the run
+// is asked to end.
 #pragma once
 
 #include <chrono>
+#include <optional>
 
 #include "devices/end_requests.h"
 #include "devices/monotonic_clock.h"
@@ -16,17 +18,21 @@ class PrinterWait {
 
   // The printer took bytes or changed its state: the timeout starts again.
   void progressed() { last_progress_ = clock_.now(); }
+  // The wait ends at `limit` whatever progress comes before it.
+  void end_by(MonotonicClock::time_point limit) { limit_ = limit; }
   // Before each wait: throws PrinterStopped when the run is asked to end,
-  // PrinterFault "not ready" once the timeout has passed without progress.
+  // PrinterFault "not ready" once the timeout has passed without progress,
+  // or the limit has come.
   void check() const;
-  // When the timeout runs out unless there is progress first.
-  MonotonicClock::time_point deadline() const { return last_progress_ + timeout_; }
+  // When the wait runs out unless there is progress first.
+  MonotonicClock::time_point deadline() const;
 
  private:
   std::chrono::seconds timeout_;
   MonotonicClock& clock_;
   EndRequests& end_requests_;
   MonotonicClock::time_point last_progress_;
+  std::optional<MonotonicClock::time_point> limit_;
 };
 
 }  // namespace qrv

@@ -15,6 +15,7 @@
 #include <regex>
 #include <thread>
 
+#include "tests/support/cups_fixture.h"
 #include "tests/support/cups_server.h"
 #include "tests/support/own_network.h"
 #include "tests/support/own_system_log.h"
@@ -29,13 +30,6 @@ namespace qrv::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-// PRINTER_DEVICE=cups:dock
-const std::string to_queue_dock = CUPS_DOCK_BINARY;
-// PRINTER_DEVICE=cups
-const std::string to_default_queue = CUPS_DEFAULT_BINARY;
-// PRINTER_DEVICE=cups:dock, a 4 s timeout
-const std::string to_queue_dock_quickly = CUPS_QUICK_DOCK_BINARY;
 
 struct PdfWord {
   std::string text;
@@ -54,53 +48,6 @@ std::vector<std::vector<PdfWord>> words_by_page(const fs::path& pdf) {
   }
   return pages;
 }
-
-class CupsPrinting : public ProgramTest {
- protected:
-  void SetUp() override {
-    ProgramTest::SetUp();
-    if (geteuid() != 0) GTEST_SKIP() << "cupsd runs its filters as the user lp, which needs root";
-    server.emplace(work / "cups");
-  }
-  void TearDown() override {
-    if (HasFailure() && server) std::cerr << read_file(work / "cups/log/error_log");
-    server.reset();
-    ProgramTest::TearDown();
-  }
-  // A report printing to the queue dock, by `binary`.
-  std::vector<std::string> printing_to_dock(const std::string& binary = to_queue_dock) const {
-    return {"/usr/bin/env", "CUPS_SERVER=" + server->socket(), binary};
-  }
-  // Until the server has the job.
-  void await_the_job() const { EXPECT_TRUE(server->await_a_job()) << "the server has the job"; }
-  // Once the server has the whole job (its queue prints it), it hangs.
-  void freeze_the_server_with_its_job() const {
-    EXPECT_TRUE(server->await_printing()) << "the queue prints the job";
-    server->freeze();
-  }
-  // The server started anew with `settings` added to its configuration.
-  void restart_server(const CupsServer::Settings& settings) {
-    server.reset();
-    fs::remove_all(work / "cups");
-    server.emplace(work / "cups", settings);
-  }
-  ProcessResult print_with(const std::string& binary, const std::string& input,
-                           const std::string& cups_server = {}) const {
-    const std::string socket = cups_server.empty() ? server->socket() : cups_server;
-    return run_shell("CUPS_SERVER=" + shell_quote(socket) + " exec " + shell_quote(binary), input, work.string());
-  }
-  // A failure with the report saved whole and no job left to print twice.
-  void expect_saved_failure(const ProcessResult& result, const std::string& message) const {
-    expect_failure(result, message);
-    const auto saved = saved_reports(work);
-    if (saved.size() == 1) {
-      EXPECT_EQ(without_times(read_file(saved[0])), without_times(device_file_print(one_report("n"))));
-    }
-    EXPECT_EQ(server->queued_jobs(), "");
-  }
-
-  std::optional<CupsServer> server;
-};
 
 TEST_F(CupsPrinting, ARawQueueGetsTheDeviceFilesBytesOneJobAReport) {
   PrinterListener printer_at;
@@ -499,33 +446,22 @@ TEST_F(CupsPrinting, AServerAtItsLimitOfJobsIsWaitedFor) {
   EXPECT_EQ(without_times(printer_at.jobs()[1]), without_times(device_file_print(one_report("n"))));
 }
 
-// Waiting in a queue, and printing slowly, are progress: ten docks at once
-// on a printer that takes each job 2 s after it came, with a 4 s timeout,
-// all print, each once; so does one report on a printer that reads 100
-// bytes a second, 20 s and more for the report.
-TEST_F(CupsPrinting, AQueueOfDocksAndASlowPrinterAreProgress) {
-  {
-    PrinterListener printer_at(PrinterListener::Mode::late);
-    server->add_raw_queue("dock", printer_at.port());
-    std::vector<std::unique_ptr<RunningProgram>> sessions;
-    for (int dock = 0; dock < 10; ++dock)
-      sessions.push_back(
-          std::make_unique<RunningProgram>(printing_to_dock(to_queue_dock_quickly), one_report("n"), work.string()));
-    for (auto& session : sessions) {
-      const ProcessResult result = session->finish(std::chrono::seconds(120));
-      EXPECT_EQ(result.exit_status, 0) << result.output.substr(result.output.rfind("I am working"));
-    }
-    ASSERT_TRUE(printer_at.await_jobs(10));
-    EXPECT_EQ(printer_at.jobs().size(), 10u);
-    EXPECT_TRUE(saved_reports(work).empty());
+// Waiting in a queue is progress: ten docks at once on a printer that
+// takes each job 2 s after it came, with a 4 s timeout, all print, each
+// once, as the jobs ahead of each are done with.
+TEST_F(CupsPrinting, AQueueOfDocksIsProgress) {
+  PrinterListener printer_at(PrinterListener::Mode::late);
+  server->add_raw_queue("dock", printer_at.port());
+  std::vector<std::unique_ptr<RunningProgram>> sessions;
+  for (int dock = 0; dock < 10; ++dock)
+    sessions.push_back(
+        std::make_unique<RunningProgram>(printing_to_dock(to_queue_dock_quickly), one_report("n"), work.string()));
+  for (auto& session : sessions) {
+    const ProcessResult result = session->finish(std::chrono::seconds(120));
+    EXPECT_EQ(result.exit_status, 0) << result.output.substr(result.output.rfind("I am working"));
   }
-  server->run("lpadmin -x dock");
-  PrinterListener dot_matrix(PrinterListener::Mode::dot_matrix);
-  server->add_raw_queue("dock", dot_matrix.port());
-  const ProcessResult result = print_with(to_queue_dock_quickly, one_report("n"));
-  EXPECT_EQ(result.exit_status, 0) << result.output.substr(result.output.rfind("I am working"));
-  ASSERT_TRUE(dot_matrix.await_jobs(1));
-  EXPECT_EQ(without_times(dot_matrix.jobs()[0]), without_times(device_file_print(one_report("n"))));
+  ASSERT_TRUE(printer_at.await_jobs(10));
+  EXPECT_EQ(printer_at.jobs().size(), 10u);
   EXPECT_TRUE(saved_reports(work).empty());
 }
 
@@ -721,19 +657,6 @@ TEST_F(CupsPrinting, APrinterCupsCannotReachTimesOut) {
   const HeldPort refusing;
   server->add_raw_queue("dock", refusing.port());
   expect_saved_failure(print_with(to_queue_dock_quickly, one_report("n")), "Device timeout");
-}
-
-// A printer that stops reading while it prints, and says nothing of a
-// fault, cannot be told from a slow one through CUPS: the job is never given
-// up for taking long. Once the jam is cleared it prints, once.
-TEST_F(CupsPrinting, APrinterThatStopsReadingWhileItPrintsIsWaitedFor) {
-  PrinterListener printer_at(PrinterListener::Mode::jammed);  // twice the timeout
-  server->add_raw_queue("dock", printer_at.port());
-  const ProcessResult result = print_with(to_queue_dock_quickly, one_report("n"));
-  EXPECT_EQ(result.exit_status, 0) << result.output.substr(result.output.rfind("I am working"));
-  ASSERT_TRUE(printer_at.await_jobs(1));
-  EXPECT_EQ(printer_at.connections(), 1);
-  EXPECT_TRUE(saved_reports(work).empty());
 }
 
 TEST_F(CupsPrinting, APrinterOutOfPaperSaysSo) {

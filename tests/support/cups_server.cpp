@@ -42,10 +42,17 @@ echo "STATE: +media-empty-error" >&2
 exit 4
 )";
 
+// The printer a script plays: the script named by the device URI,
+// qrvscript:/path, run with the backend's arguments.
+constexpr const char* scripted_printer_backend = R"(#!/bin/sh
+if [ $# -eq 0 ]; then echo 'direct qrvscript "Unknown" "Scripted printer"'; exit 0; fi
+exec /bin/sh "${DEVICE_URI#qrvscript:}" "$@"
+)";
+
 }  // namespace
 
 CupsServer::CupsServer(const fs::path& folder, const Settings& settings) : folder_(folder) {
-  for (const char* part : {"spool", "cache", "state", "tmp", "log", "serverbin/backend", "ppd"})
+  for (const char* part : {"spool", "cache", "state", "tmp", "log", "serverbin/backend", "ppd", "printer", "scripts"})
     fs::create_directories(folder_ / part);
   // The server's programs, with one backend of the test's own beside the
   // real ones.
@@ -54,12 +61,15 @@ CupsServer::CupsServer(const fs::path& folder, const Settings& settings) : folde
       fs::create_symlink(entry.path(), folder_ / "serverbin" / entry.path().filename());
   for (const auto& entry : fs::directory_iterator(fs::path(system_server_bin) / "backend"))
     fs::create_symlink(entry.path(), folder_ / "serverbin/backend" / entry.path().filename());
-  std::ofstream(folder_ / "serverbin/backend/qrvempty") << empty_printer_backend;
-  fs::permissions(folder_ / "serverbin/backend/qrvempty", fs::perms(0755));
+  for (const auto& [backend, text] :
+       {std::pair{"qrvempty", empty_printer_backend}, std::pair{"qrvscript", scripted_printer_backend}}) {
+    std::ofstream(folder_ / "serverbin/backend" / backend) << text;
+    fs::permissions(folder_ / "serverbin/backend" / backend, fs::perms(0755));
+  }
   write_configuration(settings);
   const passwd* lp = getpwnam("lp");
   if (lp == nullptr) throw std::runtime_error("no user lp");
-  for (const char* part : {"spool", "cache", "state", "tmp", "log"})
+  for (const char* part : {"spool", "cache", "state", "tmp", "log", "printer"})
     if (chown((folder_ / part).c_str(), lp->pw_uid, lp->pw_gid) != 0)
       throw std::runtime_error("cannot give the spool to lp");
   fs::permissions(folder_, fs::perms(0755));
@@ -183,6 +193,13 @@ void CupsServer::add_backend(const std::string& name, const fs::path& program) c
 
 void CupsServer::add_empty_printer_queue(const std::string& name) const {
   run("lpadmin -p " + name + " -E -v qrvempty:/");
+}
+
+void CupsServer::add_scripted_queue(const std::string& name, const std::string& script) const {
+  const fs::path file = folder_ / "scripts" / (name + ".sh");
+  std::ofstream(file) << script;
+  fs::permissions(file, fs::perms(0644));
+  run("lpadmin -p " + name + " -E -v " + shell_quote("qrvscript:" + file.string()));
 }
 
 }  // namespace qrv::testing

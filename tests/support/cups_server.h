@@ -37,6 +37,13 @@ class CupsServer {
   void add_backend(const std::string& name, const std::filesystem::path& program) const;
   // A queue whose printer reports its media empty at the first job.
   void add_empty_printer_queue(const std::string& name) const;
+  // A raw queue whose printer is a script of the test's own: sh runs
+  // `script` as CUPS runs a backend, with its arguments (the job's file
+  // sixth) and its standard error for the printer's reports ("STATE:",
+  // "PAGE:", "INFO:"). The script may keep what it got in
+  // printer_folder(), which it may write.
+  void add_scripted_queue(const std::string& name, const std::string& script) const;
+  std::filesystem::path printer_folder() const { return folder_ / "printer"; }
   // The server dies at once, as in a crash, its jobs left in its spool and
   // its backends running on (they go with the server object); start()
   // starts it again on them.

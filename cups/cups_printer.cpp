@@ -234,7 +234,7 @@ void CupsPrinter::start_job() {
   http_t* http = server.http();
   cups_dest_t* dest = job_->dest.get();
   job_->raw = is_raw_queue(*dest);
-  subscribe_to_job_endings();
+  subscribe_to_job_endings(server);
   JobOptions options;
   if (!job_->raw)
     options.count = server.run([&] { return add_page_options(http, dest, options.count, &options.options); });
@@ -377,6 +377,11 @@ std::optional<CupsPrinter::JobView> CupsPrinter::look_at_job(const PrinterCondit
   CupsConnection server(timeout_, clock_, end_requests_);
   server.give_up_at(deadline);
   if (!server.open()) return std::nullopt;  // the server away, restarting perhaps: no news
+  // A server that had no subscription to give when the job was made (at
+  // its limit of them) may have one now: asked before the job, so that a
+  // job still there when it is had will be told of as it ends, even by a
+  // server that then forgets it.
+  if (job_->subscription == 0) subscribe_to_job_endings(server);
   JobView view;
   const Response job = answer_to(server, job_request());
   if (cups().cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND) return judge_missing_job(server);
@@ -420,8 +425,7 @@ std::optional<CupsPrinter::JobView> CupsPrinter::look_at_job(const PrinterCondit
   return view;
 }
 
-void CupsPrinter::subscribe_to_job_endings() {
-  CupsConnection& server = job_->server;
+void CupsPrinter::subscribe_to_job_endings(CupsConnection& server) {
   ipp_t* request = server_request(IPP_OP_CREATE_PRINTER_SUBSCRIPTIONS);
   cups().ippAddString(request, IPP_TAG_SUBSCRIPTION, IPP_TAG_KEYWORD, "notify-pull-method", nullptr, "ippget");
   cups().ippAddString(request, IPP_TAG_SUBSCRIPTION, IPP_TAG_KEYWORD, "notify-events", nullptr, "job-completed");

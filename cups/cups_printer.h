@@ -86,11 +86,11 @@ class CupsPrinter final : public PrinterPort {
   ::_ipp_s* job_request() const;
   ::_ipp_s* printer_request() const;
   void add_printer_uri(::_ipp_s* request) const;
-  // A subscription to the endings of the server's jobs, made before the job:
-  // a server that keeps no history forgets a job as it ends, and the
-  // subscription's events still say how it ended. None when the server
-  // will not give one.
-  void subscribe_to_job_endings();
+  // A subscription to the endings of the server's jobs, on `server`, made
+  // before the job and while it waits until there is one: a server that
+  // keeps no history forgets a job as it ends, and the subscription's
+  // events still say how it ended. None when the server will not give one.
+  void subscribe_to_job_endings(CupsConnection& server);
   // Ends the subscription, on `server` or a connection of its own (which a
   // request to end the run cuts short); a server that cannot be reached
   // lets its lease end it.

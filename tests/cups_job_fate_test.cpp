@@ -311,6 +311,36 @@ INSTANTIATE_TEST_SUITE_P(
                       BusyCase{"its_job_stuck", "echo 'INFO: Printing' >&2\nsleep 60\n", false}),
     [](const auto& test_case) { return std::string(test_case.param.name); });
 
+// A server at its limit of subscriptions (MaxSubscriptions 1, another
+// dock's) that keeps no job history forgets the dock's job as it ends.
+// Once the other dock is done with its subscription, the dock takes one
+// while its job still waits for the printer, and is told the job printed.
+TEST_F(CupsJobFate, ASubscriptionHadLateStillTellsHowTheJobEnded) {
+  restart_server({.server = "MaxSubscriptions 1\nPreserveJobHistory Off\n", .files = ""});
+  const HeldPort refusing;
+  server->add_raw_queue("other", refusing.port());
+  server->run("lpadmin -d other");
+  PrinterListener printer_at(PrinterListener::Mode::jammed);  // takes the job 8 s after it came
+  server->add_raw_queue("dock", printer_at.port());
+  const fs::path elsewhere = work / "other";
+  fs::create_directory(elsewhere);
+  RunningProgram other_dock({"/usr/bin/env", "CUPS_SERVER=" + server->socket(), to_default_queue}, one_report("n"),
+                            elsewhere.string());
+  ASSERT_TRUE(server->await_a_job()) << "the other dock's job, and its subscription";
+  RunningProgram dock(printing_to_dock(), one_report("n"), work.string());
+  ASSERT_TRUE(await_condition([this] {
+    return server->run("lpstat -p dock").find("now printing") != std::string::npos;
+  })) << "the dock's job whole with the server";
+  server->run("cancel -a other");
+  EXPECT_EQ(other_dock.finish(std::chrono::seconds(60)).exit_status, 1) << "the other dock's job cancelled";
+  const ProcessResult result = dock.finish(std::chrono::seconds(60));
+  EXPECT_EQ(result.exit_status, 0) << result.output;
+  EXPECT_TRUE(saved_reports(work).empty());
+  ASSERT_TRUE(printer_at.await_jobs(1));
+  EXPECT_EQ(without_times(printer_at.jobs()[0]), the_report());
+  EXPECT_EQ(printer_at.connections(), 1) << "the printer got the report once";
+}
+
 // Two docks in containers of their own (PID and UTS namespaces) with one
 // host name: each is process 1 of its container, at its first report.
 // The first's job is lost as the server is killed before it wrote it down;

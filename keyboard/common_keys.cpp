@@ -12,7 +12,9 @@ const KeyReading no_key{};  // no key's sequence starts so
 KeyReading whole(std::optional<Key> key) { return KeyReading{.may_go_on = false, .whole = true, .key = key}; }
 KeyReading whole(KeyKind kind) { return whole(Key{kind}); }
 
-std::optional<Key> control_key(unsigned char byte) {
+// A control byte alone: every one that is no editing key still is a key,
+// one that edits nothing.
+Key control_key(unsigned char byte) {
   switch (byte) {
     case '\r':
     case '\n': return Key{KeyKind::enter};
@@ -21,11 +23,12 @@ std::optional<Key> control_key(unsigned char byte) {
     case '\t': return Key{KeyKind::tab};
     case 0x03: return Key{KeyKind::break_key};
     case 0x1A: return Key{KeyKind::suspend};
-    default: return std::nullopt;  // typed, but no key of the editor
+    default: return Key{KeyKind::inert};
   }
 }
 
-// The key of "ESC [ <number> ~"; modifiers after ";" do not change it.
+// The key of "ESC [ <number> ~" (and rxvt's "$", "^" and "@" for Shift,
+// Ctrl and both); modifiers after ";" do not change it.
 KeyKind tilde_key(std::string_view parameters) {
   int number = 0;
   for (const char c : parameters) {
@@ -43,17 +46,37 @@ KeyKind tilde_key(std::string_view parameters) {
   }
 }
 
+bool all_digits(std::string_view text) {
+  for (const char c : text)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
 // The key of "ESC [ <parameters> <final>".
 std::optional<Key> csi_key(std::string_view parameters, char final, bool csi_p_is_pause) {
   if (parameters.starts_with('<') && (final == 'M' || final == 'm')) return std::nullopt;  // a mouse report
   switch (final) {
-    case '~': return Key{tilde_key(parameters)};
+    case '~':
+    case '^':
+    case '@': return Key{tilde_key(parameters)};
     case 'C': return Key{KeyKind::right};
     case 'D': return Key{KeyKind::left};
     case 'H': return Key{KeyKind::home};
     case 'F': return Key{KeyKind::end};
     case 'P': return Key{parameters.empty() && csi_p_is_pause ? KeyKind::pause : KeyKind::inert};
     default: return Key{KeyKind::inert};  // Up, Down, function keys, Shift-Tab, ...
+  }
+}
+
+// rxvt's Shift with an arrow, "ESC [ a" to "ESC [ d", and its Ctrl with an
+// arrow, "ESC O a" to "ESC O d": the arrow.
+std::optional<Key> shifted_arrow(char final) {
+  switch (final) {
+    case 'a':
+    case 'b': return Key{KeyKind::inert};
+    case 'c': return Key{KeyKind::right};
+    case 'd': return Key{KeyKind::left};
+    default: return std::nullopt;
   }
 }
 
@@ -66,28 +89,63 @@ KeyReading read_csi(std::string_view rest, bool csi_p_is_pause) {
   for (std::size_t at = 0; at < rest.size(); ++at) {
     const auto byte = static_cast<unsigned char>(rest[at]);
     if (byte >= 0x40 && byte <= 0x7E) {
-      // A small letter alone ends no key's sequence: it was typed.
-      if (at == 0 && byte >= 'a' && byte <= 'z') return no_key;
+      // Another small letter alone ends no key's sequence.
+      if (at == 0 && byte >= 'a' && byte <= 'z') {
+        const auto arrow = shifted_arrow(rest[at]);
+        return arrow ? whole(arrow) : no_key;
+      }
       return whole(csi_key(rest.substr(0, at), rest[at], csi_p_is_pause));
     }
+    // rxvt's Shift with Home, End, Ins, Del and the page keys: "ESC [ 7 $".
+    if (byte == '$' && at > 0 && all_digits(rest.substr(0, at))) return whole(tilde_key(rest.substr(0, at)));
     if (byte < 0x20 || byte > 0x3F) return no_key;
   }
   return rest.size() < 32 ? goes_on : no_key;
 }
 
+// The cursor key printed under a keypad digit or ".", by the letter of the
+// digit's application form; none for the operators and ",".
+std::optional<Key> keypad_cursor_key(char final) {
+  switch (final) {
+    case 'n': return Key{KeyKind::del};
+    case 'p': return Key{KeyKind::insert};
+    case 'q': return Key{KeyKind::end};
+    case 't': return Key{KeyKind::left};
+    case 'v': return Key{KeyKind::right};
+    case 'w': return Key{KeyKind::home};
+    case 'r':
+    case 's':
+    case 'u':
+    case 'x':
+    case 'y': return Key{KeyKind::inert};  // Down, the page keys, Begin, Up
+    default: return std::nullopt;
+  }
+}
+
+// A keypad key in application mode by the letter after ESC O (or ESC ? on
+// a VT52): its label, or with `cursor_keys` the cursor key printed under
+// a digit or ".".
+std::optional<Key> keypad_key(char final, bool cursor_keys) {
+  if (final == 'M') return Key{KeyKind::enter};
+  if (final == 'X') return Key{KeyKind::character, '='};
+  if (final < 'j' || final > 'y') return std::nullopt;
+  if (cursor_keys)
+    if (const auto key = keypad_cursor_key(final)) return key;
+  return Key{KeyKind::character, "*+,-./0123456789"[final - 'j']};
+}
+
 // After "ESC O": cursor keys, Home and End, F1-F4 and the keypad in
 // application mode.
-KeyReading read_ss3(std::string_view rest) {
+KeyReading read_ss3(std::string_view rest, bool keypad_cursor_keys) {
   if (rest.empty()) return goes_on;
   const char final = rest.front();
-  if (final >= 'j' && final <= 'y') return whole(Key{KeyKind::character, "*+,-./0123456789"[final - 'j']});
+  if (const auto key = keypad_key(final, keypad_cursor_keys)) return whole(key);
+  if (const auto arrow = shifted_arrow(final)) return whole(arrow);
   switch (final) {
     case 'C': return whole(KeyKind::right);
     case 'D': return whole(KeyKind::left);
     case 'H': return whole(KeyKind::home);
     case 'F': return whole(KeyKind::end);
-    case 'M': return whole(KeyKind::enter);
-    case 'X': return whole(Key{KeyKind::character, '='});
     case 'A':
     case 'B':
     case 'E':
@@ -95,23 +153,59 @@ KeyReading read_ss3(std::string_view rest) {
     case 'Q':
     case 'R':
     case 'S': return whole(KeyKind::inert);
-    default: return no_key;  // Esc and O were typed, then this key
+    default: return no_key;
   }
+}
+
+// After "ESC ?": a VT52's keypad in its alternate (application) mode.
+KeyReading read_vt52_keypad(std::string_view rest) {
+  if (rest.empty()) return goes_on;
+  const auto key = keypad_key(rest.front(), false);
+  return key ? whole(key) : no_key;
+}
+
+// After the string's introducer: its text up to ST (ESC \), or for OSC
+// also BEL, which xterm accepts in its place.
+KeyReading read_terminal_string(std::string_view rest, bool bell_ends_it) {
+  std::size_t end = 0;
+  for (std::size_t at = 0; at < rest.size() && end == 0; ++at) {
+    if (rest[at] == '\a' && bell_ends_it) end = at + 1;
+    if (rest[at] == escape && at + 1 < rest.size() && rest[at + 1] == '\\') end = at + 2;
+  }
+  if (end == 0) return goes_on;
+  return end == rest.size() ? whole(std::nullopt) : no_key;
 }
 
 }  // namespace
 
-KeyReading read_common_key(std::string_view sequence, bool csi_p_is_pause) {
-  if (sequence.front() != escape) return sequence.size() == 1 ? whole(control_key(sequence.front())) : no_key;
+KeyReading read_common_key(std::string_view sequence, const FormMeanings& meanings) {
+  if (sequence.front() != escape)
+    return sequence.size() == 1 ? whole(control_key(static_cast<unsigned char>(sequence.front()))) : no_key;
   if (sequence.size() == 1) return goes_on;
   switch (sequence[1]) {
-    case '[': return read_csi(sequence.substr(2), csi_p_is_pause);
-    case 'O': return read_ss3(sequence.substr(2));
+    case '[': return read_csi(sequence.substr(2), meanings.csi_p_is_pause);
+    case 'O': return read_ss3(sequence.substr(2), meanings.keypad_forms_are_cursor_keys);
+    case '?': return read_vt52_keypad(sequence.substr(2));
+    case 'P':
+    case 'X':
+    case '^':
+    case '_': return read_terminal_string(sequence.substr(2), false);
+    case ']': return read_terminal_string(sequence.substr(2), true);
     // xterm's Home and End in its VT52 mode, which VT52 entries do not list
     case 'H': return sequence.size() == 2 ? whole(KeyKind::home) : no_key;
     case 'F': return sequence.size() == 2 ? whole(KeyKind::end) : no_key;
     default: return no_key;
   }
+}
+
+bool starts_terminal_string(std::string_view sequence) {
+  return sequence.size() >= 2 && sequence[0] == escape &&
+         std::string_view("P]X^_").find(sequence[1]) != std::string_view::npos;
+}
+
+bool is_keypad_form(std::string_view sequence) {
+  return sequence.size() == 3 && sequence[0] == escape && (sequence[1] == 'O' || sequence[1] == '?') &&
+         keypad_key(sequence[2], false).has_value();
 }
 
 }  // namespace qrv

@@ -1,6 +1,7 @@
 #include "keyboard/key_decoder.h"
 
 #include <string_view>
+#include <utility>
 
 namespace qrv {
 
@@ -63,7 +64,7 @@ void KeyDecoder::take_byte(char byte, std::vector<Key>& keys) {
       return;
     }
     character_.take();  // cut short
-    keys.push_back(Key{KeyKind::refused});
+    keys.push_back(Key{std::exchange(alt_held_, false) ? KeyKind::inert : KeyKind::refused});
   }
   // CR LF is one Enter, as a terminal sends it in newline mode.
   const bool line_feed_after_cr = after_cr_ && byte == '\n';
@@ -80,14 +81,21 @@ void KeyDecoder::take_byte(char byte, std::vector<Key>& keys) {
 void KeyDecoder::take_character_byte(char byte, std::vector<Key>& keys) {
   if (!character_.add(byte)) return;
   const auto pc = codec_.to_pc(character_.take());
-  keys.push_back(pc ? Key{KeyKind::character, *pc} : Key{KeyKind::refused});
+  if (std::exchange(alt_held_, false)) keys.push_back(Key{KeyKind::inert});  // Alt with a character
+  else keys.push_back(pc ? Key{KeyKind::character, *pc} : Key{KeyKind::refused});
 }
 
 KeyReading KeyDecoder::read(std::string_view sequence) const {
   const KeyTable::Match listed = rules_.entry_keys.match(sequence);
   if (listed.whole != nullptr && !listed.longer)
     return KeyReading{.may_go_on = false, .whole = true, .key = *listed.whole};
-  const KeyReading common = read_common_key(sequence, rules_.csi_p_is_pause);
+  // Esc before another control byte or sequence: Alt held with that key,
+  // which is the key.
+  const bool alt_with_a_key = sequence.size() >= 2 && sequence[0] == '\x1b' && is_control(sequence[1]);
+  const KeyReading common =
+      alt_with_a_key ? read(sequence.substr(1))
+                     : read_common_key(sequence, {.csi_p_is_pause = rules_.csi_p_is_pause,
+                                                  .keypad_forms_are_cursor_keys = rules_.keypad_forms_are_cursor_keys});
   if (!listed.longer) return common;
   return KeyReading{.may_go_on = true,
                     .whole = listed.whole != nullptr || common.whole,
@@ -104,14 +112,21 @@ void KeyDecoder::decide(bool at_pause, std::vector<Key>& keys) {
     if (reading.whole) break;
   }
   if (length == 0) {
+    // A terminal's string cut short by a pause: dropped, as it would be whole.
+    if (at_pause && sequence_.size() > 2 && starts_terminal_string(sequence_)) {
+      sequence_.clear();
+      return;
+    }
+    // Esc with a character right behind it is Alt with that character, a
+    // key the program does not know; the character is read as that key.
     length = 1;
-    reading.key = Key{KeyKind::escape};
+    alt_held_ = sequence_.size() >= 2 && !is_control(sequence_[1]);
+    if (!alt_held_) reading.key = Key{KeyKind::escape};
   }
   if (reading.key) keys.push_back(*reading.key);
   const std::string rest = sequence_.substr(length);
   sequence_.clear();
-  // What followed was typed after it: a fast typist's Esc and the next
-  // keys, or Alt with a key.
+  // What followed was typed after it.
   for (const char byte : rest) take_byte(byte, keys);
 }
 

@@ -6,7 +6,9 @@
 // Incremental, so a sequence may arrive split across reads. A sequence's
 // bytes come close together: after a pause the bytes so far are keys of
 // their own (a lone Esc, or Esc and a key typed after it), decided by the
-// caller's clock.
+// caller's clock. Esc with a key close behind it is Alt held with that key
+// (as terminals send Alt): with a character it is a key the program does
+// not know, with any other key that key.
 #pragma once
 
 #include <chrono>
@@ -31,6 +33,9 @@ struct KeyRules {
   // ESC [ P is the Linux console's Pause (and Ctrl-Break on a keymap that
   // has no Break): no other key of the terminal sends it.
   bool csi_p_is_pause = false;
+  // The keypad's application forms of the digits are its cursor keys, as
+  // rxvt and st send them with Num Lock off.
+  bool keypad_forms_are_cursor_keys = false;
   // The longest pause between two bytes of one key's sequence.
   std::chrono::milliseconds sequence_gap{50};
 };
@@ -68,6 +73,7 @@ class KeyDecoder {
   Mark mark_ = Mark::none;
   std::string sequence_;  // a sequence begun: an Esc or another control byte, and what followed
   OutsideCharacter character_{codec_};
+  bool alt_held_ = false;  // the character begun came right after an Esc
   time_point last_byte_time_{};
   bool after_cr_ = false;
 };

@@ -74,7 +74,11 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"enter_cr_lf_crlf", "\r\n\r\n", {k(KeyKind::enter), k(KeyKind::enter)}},
         DecodeCase{"lf_alone", "a\nb", {ch('a'), k(KeyKind::enter), ch('b')}},
         DecodeCase{"tab_break_suspend", "\t\x03\x1a", {k(KeyKind::tab), k(KeyKind::break_key), k(KeyKind::suspend)}},
-        DecodeCase{"other_controls_ignored", "\x01\x13x", {ch('x')}},
+        // Every other control byte is a key that edits nothing: NUL, ^A, ^O,
+        // ^Q, ^S, ^V, ^\\.
+        DecodeCase{"other_controls_edit_nothing", std::string("\0\x01\x0f\x11\x13\x16\x1cx", 8),
+                   {k(KeyKind::inert), k(KeyKind::inert), k(KeyKind::inert), k(KeyKind::inert), k(KeyKind::inert),
+                    k(KeyKind::inert), k(KeyKind::inert), ch('x')}},
         // Keys that edit nothing are keys all the same: the editor beeps.
         DecodeCase{"keys_that_edit_nothing", "\x1b[15~\x1bOP\x1b[Z\x1b[?1;2c\x1b[[A\x1b[200~\x1b[Px",
                    {k(KeyKind::inert), k(KeyKind::inert), k(KeyKind::inert), k(KeyKind::inert), k(KeyKind::inert),
@@ -83,20 +87,42 @@ INSTANTIATE_TEST_SUITE_P(
                    {k(KeyKind::inert), k(KeyKind::inert), ch('x')}},
         // Reports of a mouse the program never asked for are no keys.
         DecodeCase{"mouse_reports_dropped", "\x1b[M !!\x1b[<0;12;5M\x1b[<0;12;5mx", {ch('x')}},
-        // Bytes no key sends: typed after the Esc, none lost.
-        DecodeCase{"escape_bracket_then_a_small_letter", "\x1b[ab", {k(KeyKind::escape), ch('['), ch('a'), ch('b')}},
-        DecodeCase{"escape_bracket_then_enter", "\x1b[1\r", {k(KeyKind::escape), ch('['), ch('1'), k(KeyKind::enter)}},
+        // The VT52's keypad in application mode, xterm's in its VT52 mode
+        // with its operators, and xterm's F4 there.
+        DecodeCase{"vt52_keypad", "\x1b?p\x1b?q\x1b?y\x1b?n\x1b?m\x1b?l\x1b?M",
+                   {ch('0'), ch('1'), ch('9'), ch('.'), ch('-'), ch(','), k(KeyKind::enter)}},
+        DecodeCase{"xterm_vt52_operators_and_f4", "\x1b?k\x1b?j\x1b?o\x1bS", {ch('+'), ch('*'), ch('/'),
+                                                                            k(KeyKind::inert)}},
+        // rxvt's Shift and Ctrl with the arrows and the editing keys.
+        DecodeCase{"rxvt_shifted_arrows", "\x1b[a\x1b[b\x1b[c\x1b[d",
+                   {k(KeyKind::inert), k(KeyKind::inert), k(KeyKind::right), k(KeyKind::left)}},
+        DecodeCase{"rxvt_ctrl_arrows", "\x1bOa\x1bOb\x1bOc\x1bOd",
+                   {k(KeyKind::inert), k(KeyKind::inert), k(KeyKind::right), k(KeyKind::left)}},
+        DecodeCase{"rxvt_modified_editing_keys", "\x1b[7$\x1b[8^\x1b[3@\x1b[2$\x1b[5$",
+                   {k(KeyKind::home), k(KeyKind::end), k(KeyKind::del), k(KeyKind::insert), k(KeyKind::inert)}},
+        // A terminal's strings, whole or cut short by the pause, are no keys.
+        DecodeCase{"terminal_strings_dropped",
+                   "a\x1bP!|00000000\x1b\\\x1bP>|XTerm(390)\x1b\\\x1b]11;rgb:0000/0000/0000\x1b\\"
+                   "\x1b]10;rgb:ffff/ffff/ffff\a\x1b_Gi=1;OK\x1b\\\x1b^pm\x1b\\\x1bXsos\x1b\\b",
+                   {ch('a'), ch('b')}},
+        DecodeCase{"terminal_string_cut_short", "a\x1b]11;rgb:00", {ch('a')}},
+        // Alt with a character (Esc and the character together) is a key
+        // the program does not know; Alt with any other key is that key.
+        DecodeCase{"alt_with_letters", "abcd\x1bxy\x1bP", {ch('a'), ch('b'), ch('c'), ch('d'), k(KeyKind::inert),
+                                                          ch('y'), k(KeyKind::inert)}},
+        DecodeCase{"alt_with_utf8", "\x1b\xc3\xa9z\x1b\xe2\x82\xac", {k(KeyKind::inert), ch('z'),
+                                                                        k(KeyKind::inert)}},
+        DecodeCase{"alt_bracket_then_letters", "\x1b[eb", {k(KeyKind::inert), ch('e'), ch('b')}},
+        DecodeCase{"alt_bracket_then_enter", "\x1b[1\r", {k(KeyKind::inert), ch('1'), k(KeyKind::enter)}},
+        DecodeCase{"alt_with_keys", "\x1b\x1b[D\x1b\x1bOD\x1b\x7f\x1b\r",
+                   {k(KeyKind::left), k(KeyKind::left), k(KeyKind::backspace), k(KeyKind::enter)}},
         DecodeCase{"lone_escape_after_pause", "a\x1b", {ch('a'), k(KeyKind::escape)}},
         DecodeCase{"two_escapes", "\x1b\x1b", {k(KeyKind::escape), k(KeyKind::escape)}},
-        // Esc and a key that starts no sequence: no key is lost (a fast
-        // typist's Esc, then X; Alt with a key alike).
-        DecodeCase{"escape_then_a_key", "abcd\x1bXy", {ch('a'), ch('b'), ch('c'), ch('d'), k(KeyKind::escape),
-                                                     ch('X'), ch('y')}},
-        DecodeCase{"escape_then_enter", "\x1b\r", {k(KeyKind::escape), k(KeyKind::enter)}},
-        DecodeCase{"escape_then_capital_o", "\x1bOK", {k(KeyKind::escape), ch('O'), ch('K')}},
+        DecodeCase{"alt_with_capital_o", "\x1bOK", {k(KeyKind::inert), ch('K')}},
         // A BREAK on the line, as the terminal marks it (PARMRK), is the
         // break key; a NUL typed as Ctrl-Space is not; FF FF is one FF.
-        DecodeCase{"break_on_the_line", std::string("a\xff\0\0b\0", 6), {ch('a'), k(KeyKind::break_key), ch('b')}},
+        DecodeCase{"break_on_the_line", std::string("a\xff\0\0b\0", 6), {ch('a'), k(KeyKind::break_key), ch('b'),
+                                                                       k(KeyKind::inert)}},
         DecodeCase{"garbled_byte_dropped", std::string("\xff\0xy", 4), {ch('y')}},
         DecodeCase{"utf8_to_pc_set", "\xc3\xa9\xc3\x9c\xe2\x95\x94", {ch('\x82'), ch('\x9a'), ch('\xc9')}},
         DecodeCase{"utf8_without_pc_form", "\xe2\x82\xac!", {k(KeyKind::refused), ch('!')}},
@@ -130,8 +156,10 @@ TEST(KeyDecoder, TheEntrysStringsComeFirst) {
   for (const std::size_t chunk : {std::size_t{1}, std::size_t{3}, std::size_t{64}})
     EXPECT_EQ(decode(typed, chunk, rules), keys) << "chunk " << chunk;
   // Where a string the entry lists goes no further, its start is read as
-  // typed: Esc, then what followed.
-  EXPECT_EQ(decode("\x1bPx\x01z", 1, rules), (Keys{k(KeyKind::escape), ch('P'), ch('x'), ch('z')}));
+  // what else it is: ^A, a key that edits nothing, then what was typed;
+  // ESC P, a terminal's string (DCS).
+  EXPECT_EQ(decode("\x01@x", 1, rules), (Keys{k(KeyKind::inert), ch('@'), ch('x')}));
+  EXPECT_EQ(decode("\x1bPx\x01\x1b\\z", 1, rules), Keys{ch('z')});
 }
 
 // Entries that list the start of a mouse report (kmous) have it dropped
@@ -141,6 +169,19 @@ TEST(KeyDecoder, AMouseReportIsNoKeyWhateverTheEntryLists) {
     const KeyRules rules = read_terminal_description(term).keys;
     EXPECT_EQ(decode("\x1b[M !!\x1b[<0;12;5Mx", 64, rules), Keys{ch('x')}) << term;
   }
+}
+
+// The keypad's digits in application mode, as rxvt and st send them with
+// Num Lock off, are the cursor keys under the digits; elsewhere the digits.
+TEST(KeyDecoder, KeypadFormsAreCursorKeysWhereTheRulesSaySo) {
+  const std::string keypad = "\x1bOw\x1bOq\x1bOt\x1bOv\x1bOn\x1bOp\x1bOx\x1bOu\x1bOk\x1bOM";
+  KeyRules cursor_keys;
+  cursor_keys.keypad_forms_are_cursor_keys = true;
+  EXPECT_EQ(decode(keypad, 1, cursor_keys),
+            (Keys{k(KeyKind::home), k(KeyKind::end), k(KeyKind::left), k(KeyKind::right), k(KeyKind::del),
+                  k(KeyKind::insert), k(KeyKind::inert), k(KeyKind::inert), ch('+'), k(KeyKind::enter)}));
+  EXPECT_EQ(decode(keypad, 1, KeyRules{}),
+            (Keys{ch('7'), ch('1'), ch('4'), ch('6'), ch('.'), ch('0'), ch('8'), ch('5'), ch('+'), k(KeyKind::enter)}));
 }
 
 TEST(KeyDecoder, AMarkedFFIsOneTypedFF) {
@@ -174,7 +215,7 @@ TEST(KeyDecoder, ASequenceIsBytesCloseTogether) {
   {
     KeyDecoder decoder(codec, gap_rules(10ms));
     EXPECT_TRUE(decoder.feed("\x1bO", start).empty());
-    EXPECT_EQ(decoder.expire(start + 10ms), (Keys{k(KeyKind::escape), ch('O')}));
+    EXPECT_EQ(decoder.expire(start + 10ms), Keys{k(KeyKind::inert)});  // Alt-O
     EXPECT_EQ(decoder.feed("A", start + 20ms), Keys{ch('A')});
   }
 }

@@ -256,7 +256,7 @@ TEST(TerminalRun, EditingKeysShapeTheValue) {
   keys += "abc\x1b[D\x1b[D\x1b[3~\r";        // ac
   keys +=
       "wrong\x1b"
-      "fine\r";             // Esc (the line erased), then "fine"
+      "fine\r";             // Alt-f (Esc and f at once) beeps, then "ine"
   keys += "a\tb\r";         // a, spaces to 8, b
   keys += "caf\xc3\xa9\r";  // café in the PC set
   for (std::size_t field = 6; field <= report_field_count; ++field) keys += "\r";
@@ -264,8 +264,8 @@ TEST(TerminalRun, EditingKeysShapeTheValue) {
   const TerminalRun run = play_on_pty(keys);
   EXPECT_NE(run.printed.find("     Vendor Name         : XAcm\r\n"), std::string::npos);
   EXPECT_NE(run.printed.find("     Vendor #            : ac\r\n"), std::string::npos);
-  EXPECT_NE(run.printed.find("     Purchase Order #    : fine\r\n"), std::string::npos)
-      << "an Esc followed at once by a key that starts no sequence is Esc, then that key: no key is lost";
+  EXPECT_NE(run.printed.find("     Purchase Order #    : wrongine\r\n"), std::string::npos)
+      << "Esc and a letter at once are Alt with the letter, a key that erases nothing";
   EXPECT_NE(run.printed.find("     Invoice #           : caf\x82\r\n"), std::string::npos);
   EXPECT_NE(run.printed.find("     Receipt #           : a       b\r\n"), std::string::npos);
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "keyboard/common_keys.h"
 #include "terminal/terminfo.h"
 #include "tty/terminal_line.h"
 
@@ -82,7 +83,8 @@ ControlStrings read_control_strings(const Terminfo& terminfo) {
 // both are ^H (Wyse, ADM, TeleVideo) the key moves the cursor, which in
 // overwrite mode then types over what it passes, and erases nothing the
 // clerk did not mean to. VT220's Find and Select stand where the PC has
-// Home and End, and xterm sends them for those.
+// Home and End, and xterm sends them for those. With Shift held, each
+// editing key does what it does alone.
 struct EditingCapability {
   const char* name;
   KeyKind kind;
@@ -90,19 +92,22 @@ struct EditingCapability {
 constexpr EditingCapability editing_capabilities[] = {
     {"kcub1", KeyKind::left},   {"kcuf1", KeyKind::right}, {"khome", KeyKind::home},    {"kend", KeyKind::end},
     {"kich1", KeyKind::insert}, {"kdch1", KeyKind::del},   {"kbs", KeyKind::backspace}, {"kent", KeyKind::enter},
-    {"kfnd", KeyKind::home},    {"kslt", KeyKind::end},
+    {"kfnd", KeyKind::home},    {"kslt", KeyKind::end},    {"kLFT", KeyKind::left},     {"kRIT", KeyKind::right},
+    {"kHOM", KeyKind::home},    {"kEND", KeyKind::end},    {"kIC", KeyKind::insert},    {"kDC", KeyKind::del},
 };
 
 // Strings the table never takes: the keypad's own keys, whose application
-// mode forms are the digits they are labelled with; the start of a mouse
-// report (kmous), which is no key and is dropped whole with the bytes
-// after it; and strings that start
-// with Enter, Ctrl-C or Ctrl-Z, or are Tab, whose meaning stays. A string
-// must start with a control byte: one that starts with a character would
-// take that character from the clerk.
+// mode forms are the keys they are labelled with, whatever the entry calls
+// them (VT100 and VT52 entries name some of them function keys); the start
+// of a mouse report (kmous), which is no key and is dropped whole with the
+// bytes after it; and strings that start with Enter, Ctrl-C or Ctrl-Z, or
+// are Tab, whose meaning stays. A string must start with a control byte:
+// one that starts with a character would take that character from the
+// clerk.
 bool taken_from_entry(const Terminfo::KeyString& key) {
   static constexpr std::string_view left_out[] = {"ka1", "ka3", "kb2", "kc1", "kc3", "kmous"};
   if (std::find(std::begin(left_out), std::end(left_out), key.name) != std::end(left_out)) return false;
+  if (is_keypad_form(key.sent)) return false;
   const auto first = static_cast<unsigned char>(key.sent.front());
   if (first >= 0x20 && first != 0x7F) return false;
   return first != '\r' && first != 0x03 && first != 0x1A && key.sent != "\t";
@@ -131,8 +136,19 @@ std::chrono::milliseconds sequence_gap(int line) {
   return std::chrono::milliseconds(std::max(50, 4 * 10 * 1000 / speed + 1));
 }
 
+// rxvt and st, whose keypads send the digits' application forms for the
+// cursor keys under them with Num Lock off (and the digits themselves with
+// it on).
+bool keypad_forms_are_cursor_keys(const Terminfo& terminfo) {
+  for (const std::string& name : terminfo.names())
+    if (name.starts_with("rxvt") || name == "st" || name.starts_with("st-") || name.starts_with("stterm")) return true;
+  return false;
+}
+
 KeyRules read_key_rules(const Terminfo& terminfo, int line) {
-  KeyRules rules{.entry_keys = read_entry_keys(terminfo), .sequence_gap = sequence_gap(line)};
+  KeyRules rules{.entry_keys = read_entry_keys(terminfo),
+                 .keypad_forms_are_cursor_keys = keypad_forms_are_cursor_keys(terminfo),
+                 .sequence_gap = sequence_gap(line)};
   // ESC [ P is the Linux console's Pause, where the entry is the console's
   // (its F1 is ESC [ [ A) and lists no key that sends it.
   const auto console_f1 = rules.entry_keys.match("\x1b[[A");

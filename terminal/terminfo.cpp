@@ -133,6 +133,16 @@ std::vector<Terminfo::KeyString> Terminfo::key_strings() const {
   return keys;
 }
 
+std::vector<std::string> Terminfo::names() const {
+  // "st-256color|stterm-256color|simpleterm with 256 colors"
+  const std::string_view all = reinterpret_cast<const TERMTYPE*>(cur_term)->term_names;
+  std::vector<std::string> found;
+  for (std::size_t at = 0, bar; (bar = all.find('|', at)) != std::string_view::npos; at = bar + 1)
+    found.emplace_back(all.substr(at, bar - at));
+  if (found.empty()) found.emplace_back(all);  // a name alone, without a description
+  return found;
+}
+
 std::string Terminfo::sent(String which) const { return padded(string(which), pads_); }
 
 std::string Terminfo::sent(String which, int first, int second) const {

@@ -46,6 +46,8 @@ class Terminfo {
     std::string sent;
   };
   std::vector<KeyString> key_strings() const;
+  // The names the entry goes by, its description left out.
+  std::vector<std::string> names() const;
 
   // The string as sent, with up to two parameters: padding turned into pad
   // characters where the line needs them, else dropped. Empty where the

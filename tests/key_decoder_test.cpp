@@ -184,6 +184,36 @@ TEST(KeyDecoder, KeypadFormsAreCursorKeysWhereTheRulesSaySo) {
             (Keys{ch('7'), ch('1'), ch('4'), ch('6'), ch('.'), ch('0'), ch('8'), ch('5'), ch('+'), k(KeyKind::enter)}));
 }
 
+// Keys as each entry's terminal sends them: the keypad's application
+// forms as the keys their labels name (the VT52 and VT100 entries call
+// some of them function keys), and the shifted editing keys the entries
+// list as keys of their own as the keys themselves.
+struct EntryFormsCase {
+  const char* term;
+  std::string bytes;
+  Keys keys;
+};
+
+TEST(KeyDecoder, EachEntrysKeypadAndShiftedKeys) {
+  const EntryFormsCase cases[] = {
+      {"vt52", "\x1b?p\x1b?y\x1b?t\x1b?n\x1b?M", {ch('0'), ch('9'), ch('4'), ch('.'), k(KeyKind::enter)}},
+      {"vt100", "\x1bOy\x1bOt\x1bOw\x1bOl\x1bOx", {ch('9'), ch('4'), ch('7'), ch(','), ch('8')}},
+      {"rxvt-unicode",
+       "\x1bOw\x1bOt\x1b[7$\x1bOd\x1b[c\x1b[3$",
+       {k(KeyKind::home), k(KeyKind::left), k(KeyKind::home), k(KeyKind::left), k(KeyKind::right), k(KeyKind::del)}},
+      {"st-256color",
+       "\x1bOt\x1bOv\x1b[1;2D\x1b[1;2H\x1b[3;2~",
+       {k(KeyKind::left), k(KeyKind::right), k(KeyKind::left), k(KeyKind::home), k(KeyKind::del)}},
+      {"xterm-256color",
+       "\x1b[1;2D\x1b[1;2C\x1b[1;2H\x1b[1;2F\x1b[3;2~\x1bOw",
+       {k(KeyKind::left), k(KeyKind::right), k(KeyKind::home), k(KeyKind::end), k(KeyKind::del), ch('7')}},
+  };
+  for (const EntryFormsCase& entry : cases)
+    for (const std::size_t chunk : {std::size_t{1}, std::size_t{64}})
+      EXPECT_EQ(decode(entry.bytes, chunk, read_terminal_description(entry.term).keys), entry.keys)
+          << entry.term << ", chunk " << chunk;
+}
+
 TEST(KeyDecoder, AMarkedFFIsOneTypedFF) {
   const Cp437Codec latin1("ISO-8859-1");  // where a typed FF is a character (y with diaeresis)
   KeyDecoder decoder(latin1, {});

@@ -58,8 +58,19 @@ void ScreenModel::scroll() {
   ++scroll_count_;
 }
 
+// After a prompt: what stands in the rest of the prompt's row is cleared,
+// for a value that wrapped onto this row and was ended above it leaves its
+// tail here, which would read as this field's value. Blanks keep their
+// colour, which the cursor shows in.
 void ScreenModel::begin_edit() {
   if (position_.column == screen_columns) new_line();
+  auto& row = cells_[position_.row];
+  for (auto cell = row.begin() + position_.column; cell != row.end(); ++cell)
+    if (!cell->is_blank()) *cell = Cell{' ', static_cast<std::uint8_t>(color_)};
+  start_edit();
+}
+
+void ScreenModel::start_edit() {
   edit_start_ = position_;
   edit_length_ = 0;
   editing_ = true;
@@ -80,7 +91,7 @@ Position ScreenModel::place_of_cursor(std::size_t index, std::size_t length) con
 }
 
 void ScreenModel::show_edit(const Text& value, std::size_t cursor) {
-  if (!editing_) begin_edit();
+  if (!editing_) start_edit();
   if (!value.empty())
     while (cell_of_character(value.size() - 1).row >= scrolling_rows) scroll();
   const auto colored = [this](char glyph) { return Cell{glyph, static_cast<std::uint8_t>(color_)}; };

@@ -64,14 +64,16 @@ class ScreenModel {
   void show_cursor(bool visible) { cursor_visible_ = visible; }
 
   // A value being typed from the print position, wrapping like printed text
-  // and scrolling rows 1-24 when it grows past row 24. Any other output ends
-  // the edit; showing a value then starts a new one at the print position.
+  // and scrolling rows 1-24 when it grows past row 24; the rest of the row
+  // is cleared first. Any other output ends the edit; showing a value then
+  // starts a new one at the print position.
   void begin_edit();
   void show_edit(const Text& value, std::size_t cursor);
   // The print position goes to the editing cursor; the cursor hides.
   void end_edit(const Text& value, std::size_t cursor);
 
  private:
+  void start_edit();
   void put(char glyph);
   void new_line();
   void line_feed();

@@ -55,11 +55,12 @@ struct PtySetup {
   // Where set, the drawing and the keys are this entry's, read for the
   // pseudo-terminal's line as the program reads them.
   const char* term = nullptr;
+  int rows = 25;  // the pseudo-terminal's
 };
 
-// A pseudo-terminal of 80 x 25 in raw mode, as a terminal emulator has it.
-void open_raw_pty(int& master, int& slave) {
-  winsize size{25, 80, 0, 0};
+// A pseudo-terminal of 80 columns in raw mode, as a terminal emulator has it.
+void open_raw_pty(int& master, int& slave, int rows = 25) {
+  winsize size{static_cast<unsigned short>(rows), 80, 0, 0};
   EXPECT_EQ(openpty(&master, &slave, nullptr, nullptr, &size), 0);
   termios raw{};
   tcgetattr(slave, &raw);
@@ -73,7 +74,7 @@ TerminalRun play_on_pty(const PtySetup& setup) {
   const std::string& hang_up_at = setup.hang_up_at;
   int master = -1;
   int slave = -1;
-  open_raw_pty(master, slave);
+  open_raw_pty(master, slave, setup.rows);
   EXPECT_EQ(write(master, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
 
   std::string output;
@@ -236,6 +237,41 @@ TEST(TerminalRun, TheNextPromptGoesBelowTheRowTheCursorWasOn) {
   // On paper a value of 54 or more starts below its label.
   EXPECT_NE(run.printed.find("     Vendor Name         : \r\n" + std::string(60, 'a') + "\r\n"), std::string::npos);
 }
+
+// A value that wraps, ended with the cursor on its first row: the next
+// prompt starts on the row that holds the value's tail, and the rest of
+// that row is cleared, so the tail (longer than the prompt) does not read
+// as the next field's value; the rows above and below are as they were.
+// On a terminal of 25 rows and of 24.
+class WrappedValue : public ::testing::TestWithParam<int> {};
+
+TEST_P(WrappedValue, LeavesNoTailBesideTheNextPrompt) {
+  PtySetup setup;
+  setup.term = "xterm-256color";
+  setup.rows = GetParam();
+  setup.keys = "1\r" + std::string(40, 'A') + std::string(50, 'B') + "\x1b[H\rV1\r";
+  for (std::size_t field = 3; field <= report_field_count; ++field) setup.keys += "\r";
+  setup.keys += "n\r";
+  const TerminalRun run = play_on_pty(setup);
+  EXPECT_EQ(run.status, 0);
+  const std::vector<std::string> rows{"  Vendor Name           :  " + std::string(40, 'A') + std::string(13, 'B'),
+                                      "  Vendor #              :  V1", "  Purchase Order #      :"};
+  for (std::size_t row = 0; row < rows.size(); ++row)
+    EXPECT_EQ(row_text(run.printing_screen, static_cast<int>(row) + 4), rows[row]);
+  // The terminal shows the same rows while the report prints.
+  const Cp437Codec codec("UTF-8");
+  TerminfoTerminal terminal(setup.term, codec, setup.rows);
+  terminal.apply(run.terminal_bytes.substr(0, run.terminal_bytes.find("I am working")));
+  for (std::size_t row = 0; row < rows.size(); ++row) {
+    std::string shown;
+    for (const Cell& cell : terminal.cells()[row + 4]) shown += cell.glyph;
+    EXPECT_EQ(shown.substr(0, shown.find_last_not_of(' ') + 1), rows[row]) << "on the terminal";
+  }
+  EXPECT_NE(run.printed.find("     Vendor #            : V1\r\n"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(TerminalRows, WrappedValue, ::testing::Values(25, 24),
+                         [](const auto& test_case) { return std::to_string(test_case.param) + "_rows"; });
 
 // Enter alone at the menu prints it again below, its heading in light cyan.
 TEST(TerminalRun, TheMenuAfterAnEmptyAnswerHasALightCyanHeading) {

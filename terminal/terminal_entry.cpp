@@ -126,12 +126,14 @@ KeyTable read_entry_keys(const Terminfo& terminfo) {
   return table;
 }
 
-// The longest pause between the bytes of one key's sequence. Where a key's
-// bytes come in one piece, a pause of 3 ms already parts two keys, however
-// fast a typist; on a serial line, 50 ms (a USB adapter holds bytes for up
-// to 16 ms) or four characters' time, if that is longer.
+// The longest pause between the bytes of one key's sequence. Where a
+// terminal sends a key's bytes in one piece, a busy machine, ssh or a
+// terminal server still parts them by up to 10 ms; a pause of 15 ms parts
+// two keys, so that Esc typed by hand and a key typed 25 ms after it stay
+// two. On a serial line, 50 ms (a USB adapter holds bytes for up to 16 ms)
+// or four characters' time, if that is longer.
 std::chrono::milliseconds sequence_gap(int line) {
-  if (keys_come_whole(line)) return std::chrono::milliseconds(3);
+  if (keys_come_whole(line)) return std::chrono::milliseconds(15);
   const int speed = std::max(line_speed(line).value_or(9600), 1);
   return std::chrono::milliseconds(std::max(50, 4 * 10 * 1000 / speed + 1));
 }

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <regex>
 #include <thread>
 
@@ -22,6 +23,7 @@
 #include "services/screen_size.h"
 #include "terminal/terminal_entry.h"
 #include "tests/support/ansi_interpreter.h"
+#include "tests/support/busy_cpu.h"
 #include "tests/support/noting_printer.h"
 #include "tests/support/poll_wait.h"
 #include "tests/support/run_harness.h"
@@ -35,6 +37,11 @@ namespace {
 
 struct TerminalRun {
   int status = -1;
+  // The pause measured before each paced write, from the write before (or
+  // from when the program was seen waiting for keys), and how long the
+  // program's thread waited for a CPU in it.
+  std::vector<std::chrono::duration<double, std::milli>> paced_gaps;
+  std::vector<std::chrono::duration<double, std::milli>> paced_cpu_waits;
   ScreenModel final_screen;
   ScreenModel printing_screen;
   std::string printed;
@@ -43,9 +50,17 @@ struct TerminalRun {
 
 struct PtySetup {
   std::string keys;  // typed ahead
-  // Typed once `pace_after` shows on the terminal, each after its pause.
+  // Typed once `pace_after` shows on the terminal, each after its pause,
+  // which starts at the write before, or once the program waits for keys,
+  // or once it has taken the bytes written before and waits again.
   std::string pace_after;
-  std::vector<std::pair<std::chrono::milliseconds, std::string>> paced;
+  enum class PauseFrom { write_before, program_waiting, bytes_taken };
+  struct Paced {
+    std::chrono::milliseconds pause;
+    std::string bytes;
+    PauseFrom from = PauseFrom::write_before;
+  };
+  std::vector<Paced> paced;
   std::string key_at_prompt;  // typed once the closing prompt shows
   std::string hang_up_at;     // the terminal goes away once this text shows
   bool printer_unavailable = false;
@@ -56,6 +71,9 @@ struct PtySetup {
   // pseudo-terminal's line as the program reads them.
   const char* term = nullptr;
   int rows = 25;  // the pseudo-terminal's
+  // Where set, the program runs on this busy CPU and the keys are typed
+  // from the others.
+  const BusyCpu* busy = nullptr;
 };
 
 // A pseudo-terminal of 80 columns in raw mode, as a terminal emulator has it.
@@ -66,6 +84,52 @@ void open_raw_pty(int& master, int& slave, int rows = 25) {
   tcgetattr(slave, &raw);
   cfmakeraw(&raw);
   tcsetattr(slave, TCSANOW, &raw);
+}
+
+// How long thread `thread_id` of this process has waited for a CPU while
+// it could run, as the scheduler counts it.
+std::chrono::nanoseconds cpu_wait(int thread_id) {
+  std::ifstream stat("/proc/self/task/" + std::to_string(thread_id) + "/schedstat");
+  long long running = 0;
+  long long waiting = 0;
+  stat >> running >> waiting;
+  return std::chrono::nanoseconds(waiting);
+}
+
+// How often thread `thread_id` of this process has blocked.
+long blocks(int thread_id) {
+  std::ifstream status("/proc/self/task/" + std::to_string(thread_id) + "/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.starts_with("voluntary_ctxt_switches:")) return std::stol(line.substr(line.find(':') + 1));
+  return -1;
+}
+
+// `setup`'s paced bytes written to `master`, each after its pause, with the
+// pause measured and how long the program's thread waited for a CPU in it.
+void type_paced(int master, const PtySetup& setup, int run_thread, TerminalRun& run) {
+  using PauseFrom = PtySetup::PauseFrom;
+  auto last = std::chrono::steady_clock::now();
+  auto last_wait = cpu_wait(run_thread);
+  long blocks_at_write = blocks(run_thread);
+  for (const auto& [pause, bytes, from] : setup.paced) {
+    if (from != PauseFrom::write_before) {
+      const long before = blocks_at_write;
+      EXPECT_TRUE(await_condition(
+          [&] { return (from == PauseFrom::program_waiting || blocks(run_thread) > before) && is_polling(run_thread); },
+          std::chrono::milliseconds(10000), std::chrono::microseconds(200)));
+      last = std::chrono::steady_clock::now();
+      last_wait = cpu_wait(run_thread);
+    }
+    std::this_thread::sleep_for(pause);
+    const auto now = std::chrono::steady_clock::now();
+    const auto wait = cpu_wait(run_thread);
+    run.paced_gaps.push_back(now - last);
+    run.paced_cpu_waits.push_back(wait - last_wait);
+    last = now;
+    last_wait = wait;
+    blocks_at_write = blocks(run_thread);
+    EXPECT_EQ(write(master, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
 }
 
 TerminalRun play_on_pty(const PtySetup& setup) {
@@ -79,7 +143,9 @@ TerminalRun play_on_pty(const PtySetup& setup) {
 
   std::string output;
   const int run_thread = gettid();
-  std::thread drain([&master, &output, &key_at_prompt, &hang_up_at, &setup, run_thread] {
+  TerminalRun paced_run;
+  std::thread drain([&master, &output, &key_at_prompt, &hang_up_at, &setup, &paced_run, run_thread] {
+    if (setup.busy != nullptr) setup.busy->keep_off();
     char buffer[4096];
     bool answered = false;
     bool paced = setup.pace_after.empty();
@@ -87,10 +153,7 @@ TerminalRun play_on_pty(const PtySetup& setup) {
       output.append(buffer, static_cast<std::size_t>(count));
       if (!paced && output.find(setup.pace_after) != std::string::npos) {
         paced = true;
-        for (const auto& [pause, bytes] : setup.paced) {
-          std::this_thread::sleep_for(pause);
-          EXPECT_EQ(write(master, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-        }
+        type_paced(master, setup, run_thread, paced_run);
       }
       if (!hang_up_at.empty() && output.find(hang_up_at) != std::string::npos) {
         close(master);
@@ -105,6 +168,9 @@ TerminalRun play_on_pty(const PtySetup& setup) {
   });
 
   TerminalRun run;
+  cpu_set_t allowed;
+  sched_getaffinity(0, sizeof allowed, &allowed);
+  if (setup.busy != nullptr) setup.busy->join();
   {
     const Cp437Codec codec("UTF-8");
     const std::optional<TerminalDescription> entry =
@@ -129,10 +195,13 @@ TerminalRun play_on_pty(const PtySetup& setup) {
     run.printing_screen = printer_device.while_printing;
     run.printed = printer_device.printed;
   }
+  sched_setaffinity(0, sizeof allowed, &allowed);
   close(slave);
   drain.join();
   if (master >= 0) close(master);
   run.terminal_bytes = output;
+  run.paced_gaps = paced_run.paced_gaps;
+  run.paced_cpu_waits = paced_run.paced_cpu_waits;
   return run;
 }
 
@@ -495,36 +564,129 @@ INSTANTIATE_TEST_SUITE_P(Entries, EntryKeys,
                                            "sun", "cons25", "st-256color"),
                          [](const auto& test_case) { return entry_test_name(test_case.param); });
 
-// Esc, then O or [ and a letter, typed with pauses between them as a fast
-// typist's: each key is typed after the erase, none lost, however short the
-// pause, since a terminal sends a key's sequence at once.
-class EscapeThenKeys : public ::testing::TestWithParam<int> {};
+// Keys typed with a pause between their bytes, on an idle machine and on
+// a loaded one (four busy processes on the program's CPU).
+struct PacedCase {
+  int pause_ms;
+  bool loaded;
+};
 
-TEST_P(EscapeThenKeys, AreEachTyped) {
-  const std::chrono::milliseconds pause(GetParam());
+std::string paced_case_name(const ::testing::TestParamInfo<PacedCase>& info) {
+  return std::to_string(info.param.pause_ms) + "_ms" + (info.param.loaded ? "_loaded" : "_idle");
+}
+
+// How far a machine may be too busy for a paced test: the test's own
+// typing may stretch a pause to `longest_pause`, and in a pause the program
+// may wait for a CPU for `program_wait`.
+struct PaceLimits {
+  std::chrono::milliseconds longest_pause;
+  std::chrono::milliseconds program_wait;
+};
+
+// The run of the form's first fields typed as `paced`, the rest left
+// empty and the run ended; retried while the machine was busier than
+// `limits` allow (beside the busy processes of a loaded run), skipped after
+// five such tries.
+std::optional<TerminalRun> play_paced(const std::vector<PtySetup::Paced>& paced, std::size_t fields_typed, bool loaded,
+                                      PaceLimits limits) {
   PtySetup setup;
   setup.term = "xterm-256color";
   setup.keys = "1\r";
   setup.pace_after = "Vendor Name";
-  const std::vector<std::string> typed{"OA", "Ok", "[D", "[a", "OP", "[2"};
-  for (const std::string& keys : typed) {
-    setup.paced.emplace_back(pause, "zz\x1b");
-    setup.paced.emplace_back(pause, keys.substr(0, 1));
-    setup.paced.emplace_back(pause, keys.substr(1) + "\r");
+  setup.paced = paced;
+  for (std::size_t field = fields_typed + 1; field <= report_field_count; ++field)
+    setup.paced.push_back({std::chrono::milliseconds(0), "\r"});
+  setup.paced.push_back({std::chrono::milliseconds(0), "n\r"});
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    std::optional<BusyCpu> busy;
+    if (loaded) setup.busy = &busy.emplace(4);
+    TerminalRun run = play_on_pty(setup);
+    bool in_time = run.paced_gaps.size() == setup.paced.size();
+    for (std::size_t at = 0; in_time && at < setup.paced.size(); ++at)
+      in_time = setup.paced[at].pause.count() == 0 ||
+                (run.paced_gaps[at] <= limits.longest_pause && run.paced_cpu_waits[at] <= limits.program_wait);
+    if (in_time) return run;
   }
-  for (std::size_t field = typed.size() + 1; field <= report_field_count; ++field)
-    setup.paced.emplace_back(std::chrono::milliseconds(0), "\r");
-  setup.paced.emplace_back(std::chrono::milliseconds(0), "n\r");
-  const TerminalRun run = play_on_pty(setup);
-  EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(printed_vendor_name(run), typed.front());
-  for (std::size_t field = 1; field < typed.size(); ++field)
-    EXPECT_NE(run.printed.find(": " + typed[field] + "\r\n"), std::string::npos) << typed[field];
-  EXPECT_EQ(std::count(run.terminal_bytes.begin(), run.terminal_bytes.end(), '\a'), 0);
+  return std::nullopt;
 }
 
-INSTANTIATE_TEST_SUITE_P(Pauses, EscapeThenKeys, ::testing::Values(5, 20, 50),
-                         [](const auto& test_case) { return std::to_string(test_case.param) + "_ms"; });
+// Esc, then O or [ and a letter, typed with pauses of 25 ms and more
+// between them as a typist's, the Esc once the program waits for keys:
+// each key is typed after the erase, none lost.
+class EscapeThenKeys : public ::testing::TestWithParam<PacedCase> {};
+
+TEST_P(EscapeThenKeys, AreEachTyped) {
+  const std::chrono::milliseconds pause(GetParam().pause_ms);
+  std::vector<PtySetup::Paced> paced;
+  const std::vector<std::string> typed{"OA", "Ok", "[D", "[a", "OP", "[2"};
+  for (const std::string& keys : typed) {
+    paced.push_back({std::chrono::milliseconds(0), "zz\x1b", PtySetup::PauseFrom::program_waiting});
+    paced.push_back({pause, keys.substr(0, 1), PtySetup::PauseFrom::bytes_taken});
+    paced.push_back({pause, keys.substr(1) + "\r"});
+  }
+  // The program decides the Esc alone 15 ms after it: it may wait for a CPU
+  // for the rest of the 25. A longer pause only parts the keys more.
+  const auto run = play_paced(paced, typed.size(), GetParam().loaded,
+                              {.longest_pause = std::chrono::hours(1), .program_wait = std::chrono::milliseconds(10)});
+  if (!run) GTEST_SKIP() << "the machine was too busy to type with pauses of " << pause.count() << " ms";
+  EXPECT_EQ(run->status, 0);
+  EXPECT_EQ(printed_vendor_name(*run), typed.front());
+  for (std::size_t field = 1; field < typed.size(); ++field)
+    EXPECT_NE(run->printed.find(": " + typed[field] + "\r\n"), std::string::npos) << typed[field];
+  EXPECT_EQ(std::count(run->terminal_bytes.begin(), run->terminal_bytes.end(), '\a'), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(TypedInTime, EscapeThenKeys,
+                         ::testing::Values(PacedCase{25, false}, PacedCase{50, false}, PacedCase{25, true},
+                                           PacedCase{50, true}),
+                         paced_case_name);
+
+// Each editing key's sequence, as xterm sends it, with a pause of up to
+// 10 ms between its bytes (a busy machine, ssh or a terminal server parts
+// them so), its first byte once the program waits for keys: still the
+// key, and nothing erased; Esc and O so parted, then nothing, is Alt-O,
+// which beeps.
+class SplitSequences : public ::testing::TestWithParam<PacedCase> {};
+
+TEST_P(SplitSequences, AreStillTheirKeys) {
+  const std::chrono::milliseconds pause(GetParam().pause_ms);
+  struct Edit {
+    std::string before;    // typed at once
+    std::string sequence;  // one byte at a time, each after the pause
+    std::string after;
+    const char* value;
+  };
+  const std::vector<Edit> edits{
+      {"abc", "\x1bOD", "1", "ab1"},          {"abc\x1bOH", "\x1bOC", "2", "a2c"},
+      {"abc", "\x1bOH", "3", "3bc"},          {"abc\x1bOH", "\x1bOF", "4", "abc4"},
+      {"abc\x1bOH", "\x1b[3~", "", "bc"},     {"abc\x1bOH", "\x1b[2~", "6", "6abc"},
+      {"abc\x1bOH", "\x1b[1;2C", "7", "a7c"}, {"abc", "\x1bO", "", "abc"},
+  };
+  std::vector<PtySetup::Paced> paced;
+  for (const Edit& edit : edits) {
+    paced.push_back({std::chrono::milliseconds(0), edit.before});
+    for (std::size_t at = 0; at < edit.sequence.size(); ++at)
+      paced.push_back({at == 0 ? std::chrono::milliseconds(0) : pause, edit.sequence.substr(at, 1),
+                       at == 0 ? PtySetup::PauseFrom::program_waiting : PtySetup::PauseFrom::write_before});
+    paced.push_back({pause, edit.after + "\r"});
+  }
+  // Up to 12 ms, short of the 15 that part two keys.
+  const auto run = play_paced(paced, edits.size(), GetParam().loaded,
+                              {.longest_pause = std::chrono::milliseconds(12), .program_wait = std::chrono::hours(1)});
+  if (!run) GTEST_SKIP() << "the machine was too busy to type with pauses of " << pause.count() << " ms";
+  EXPECT_EQ(run->status, 0);
+  EXPECT_EQ(printed_vendor_name(*run), edits.front().value);
+  for (std::size_t field = 1; field < edits.size(); ++field)
+    EXPECT_NE(run->printed.find(std::string(": ") + edits[field].value + "\r\n"), std::string::npos)
+        << "field " << field + 1 << ": " << edits[field].value;
+  EXPECT_EQ(std::count(run->terminal_bytes.begin(), run->terminal_bytes.end(), '\a'), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(TypedInTime, SplitSequences,
+                         ::testing::Values(PacedCase{2, false}, PacedCase{5, false}, PacedCase{8, false},
+                                           PacedCase{10, false}, PacedCase{2, true}, PacedCase{5, true},
+                                           PacedCase{8, true}, PacedCase{10, true}),
+                         paced_case_name);
 
 // Where the terminal would hide its cursor on the black screen, the cursor
 // is made light before anything is drawn and black again at the end; in the

@@ -6,8 +6,6 @@
 
 namespace qrv::testing {
 
-namespace {
-
 bool is_polling(int thread_id) {
   std::ifstream wchan("/proc/" + std::to_string(thread_id) + "/wchan");
   std::string channel;
@@ -15,17 +13,16 @@ bool is_polling(int thread_id) {
   return channel.find("poll") != std::string::npos;
 }
 
-}  // namespace
-
 bool await_polling(int thread_id, std::chrono::milliseconds limit) {
   return await_condition([thread_id] { return is_polling(thread_id); }, limit);
 }
 
-bool await_condition(const std::function<bool()>& holds, std::chrono::milliseconds limit) {
+bool await_condition(const std::function<bool()>& holds, std::chrono::milliseconds limit,
+                     std::chrono::microseconds step) {
   const auto deadline = std::chrono::steady_clock::now() + limit;
   while (!holds()) {
     if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::this_thread::sleep_for(step);
   }
   return true;
 }

@@ -17,6 +17,7 @@
 #include "signals/run_signals.h"
 #include "signals/terminal_signals.h"
 #include "tty/byte_streams.h"
+#include "tty/short_time_slices.h"
 
 namespace qrv {
 
@@ -85,6 +86,7 @@ Terminal::Terminal(int keyboard_fd, int screen_fd, bool flow_control)
     // (ECHO).
     shared.active.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
     if (keyboard_fd >= 0) {
+      ask_for_short_time_slices();
       // Ctrl-C, Ctrl-Z and Ctrl-\ are keys the program reads, not signals
       // (ISIG); Ctrl-V and Ctrl-O pass as typed (IEXTEN).
       shared.active.c_lflag &= ~static_cast<tcflag_t>(ISIG | IEXTEN);

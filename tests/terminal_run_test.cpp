@@ -688,6 +688,61 @@ INSTANTIATE_TEST_SUITE_P(TypedInTime, SplitSequences,
                                            PacedCase{8, true}, PacedCase{10, true}),
                          paced_case_name);
 
+// Keys and answers as each terminal sends them, typed into the first field
+// at once after the form shows: the value read back from the page, the
+// beeps counted. A terminal's answers arriving mid-field are dropped
+// whole; Alt with a letter and control bytes of no editing key beep and
+// erase nothing; the keypad types its labels, or on rxvt its cursor keys.
+struct TypedCase {
+  const char* name;
+  const char* term;
+  std::string typed;
+  const char* value;
+  int beeps;
+};
+
+void PrintTo(const TypedCase& typed_case, std::ostream* out) { *out << typed_case.name; }
+
+class TypedAsSent : public ::testing::TestWithParam<TypedCase> {};
+
+TEST_P(TypedAsSent, GivesTheValueAndTheBeeps) {
+  PtySetup setup;
+  setup.term = GetParam().term;
+  setup.keys = "1\r";
+  setup.pace_after = "Vendor Name";
+  setup.paced.push_back({std::chrono::milliseconds(0), GetParam().typed + "\r", PtySetup::PauseFrom::program_waiting});
+  for (std::size_t field = 2; field <= report_field_count; ++field)
+    setup.paced.push_back({std::chrono::milliseconds(0), "\r"});
+  setup.paced.push_back({std::chrono::milliseconds(0), "n\r"});
+  const TerminalRun run = play_on_pty(setup);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(printed_vendor_name(run), GetParam().value);
+  EXPECT_EQ(std::count(run.terminal_bytes.begin(), run.terminal_bytes.end(), '\a'), GetParam().beeps);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    Terminals, TypedAsSent,
+    ::testing::Values(
+        TypedCase{"da3_answer", "xterm-256color", "ab\x1bP!|00000000\x1b\\c", "abc", 0},
+        TypedCase{"xtversion_answer", "xterm-256color", "ab\x1bP>|XTerm(390)\x1b\\c", "abc", 0},
+        TypedCase{"osc_colour_answer", "xterm-256color", "ab\x1b]11;rgb:0000/0000/0000\x1b\\c", "abc", 0},
+        TypedCase{"osc_answer_ended_by_bel", "st-256color", "ab\x1b]10;rgb:ffff/ffff/ffff\ac", "abc", 0},
+        TypedCase{"apc_answer", "xterm-256color", "ab\x1b_Gi=1;OK\x1b\\c", "abc", 0},
+        TypedCase{"alt_letter", "st-256color", "hello\x1bx", "hello", 1},
+        TypedCase{"alt_left", "rxvt-unicode-256color", "hello\x1b\x1bODX", "hellX", 0},
+        TypedCase{"control_bytes", "xterm-256color", std::string("a\0\x01\x0f\x11\x13\x16\x1c" "b", 9), "ab", 7},
+        TypedCase{"vt52_keypad", "vt52", "\x1b?q\x1b?y\x1b?n\x1b?m\x1b?l", "19.-,", 0},
+        TypedCase{"vt100_keypad", "vt100", "\x1bOt\x1bOx\x1bOy", "489", 0},
+        TypedCase{"rxvt_keypad_without_num_lock", "rxvt-unicode-256color", "abcd\x1bOwX\x1bOq\x1bOt\x1bOn", "Xbc", 0},
+        TypedCase{"rxvt_ctrl_arrows", "rxvt-unicode-256color", "abc\x1bOd\x1bOdX\x1bOcY", "aXcY", 0},
+        TypedCase{"xterm_shifted_keys", "xterm-256color", "abcd\x1b[1;2HX\x1b[1;2C\x1b[3;2~\x1b[1;2F\x1b[1;2DY",
+                  "XbY", 0},
+        TypedCase{"st_shifted_keys", "st-256color", "abcd\x1b[1;2HX\x1b[1;2C\x1b[3;2~\x1b[1;2F\x1b[1;2DY", "XbY",
+                  0}),
+    [](const auto& test_case) { return std::string(test_case.param.name); });
+// clang-format on
+
 // Where the terminal would hide its cursor on the black screen, the cursor
 // is made light before anything is drawn and black again at the end; in the
 // terminal's own colours, or on any other terminal, its colour is left alone.

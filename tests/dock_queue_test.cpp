@@ -1,16 +1,22 @@
-// The queue qrv100-dock makes for a raw network printer, on a CUPS server
-// of the test's own: the command's own function makes it, with the kiosk
-// package's backend; the program prints one report through it to printers
-// of the test's own, and is told it printed only where the printer read the
-// report to its end and closed in order.
+// The queues qrv100-dock makes for network printers, on a CUPS server of
+// the test's own: the command's own function makes them, with the kiosk
+// package's backend for a raw printer and CUPS's ipp backend for an IPP
+// printer; the program prints one report through them to printers of the
+// test's own, and is told it printed only on the printer's own evidence:
+// a raw printer read the report to its end and closed in order, an IPP
+// printer's job completed.
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <regex>
 
 #include "tests/support/cups_server.h"
+#include "tests/support/ipp_printer.h"
+#include "tests/support/own_network.h"
 #include "tests/support/printer_listener.h"
 #include "tests/support/process.h"
 #include "tests/support/program_fixture.h"
@@ -96,6 +102,35 @@ TEST_F(DockQueue, WithoutTheOrderlyCloseTheReportIsSaved) {
     EXPECT_EQ(server->queued_jobs(), "");
     EXPECT_EQ(printer_at.connections(), 1) << "the job is not sent again";
   }
+}
+
+// An IPP printer's job is the report printed once the printer says it
+// completed, however long after the bytes went: the program is told so only
+// then, and the printer is given the report once. (A job the printer
+// aborts is not tried here: CUPS's ipp backend calls it cancelled only when
+// its second look at the printer saw the abort in time, else completed.)
+TEST_F(DockQueue, AnIppPrintersJobStateIsTheEvidence) {
+  // Its DNS-SD announcements stay in a network of the test's own, which
+  // the server must share.
+  server.reset();
+  ASSERT_EQ(enter_network_of_its_own(), "");
+  std::filesystem::remove_all(work / "cups");
+  server.emplace(work / "cups");
+  const auto printed = work / "printed";
+  const auto command = work / "print-command";
+  // The printer takes two seconds over a job, and writes its report down
+  // as it ends the job.
+  std::ofstream(command) << "#!/bin/sh\nsleep 2\ncat \"$1\" >> " << shell_quote(printed.string()) << "\n";
+  std::filesystem::permissions(command, std::filesystem::perms(0755));
+  const IppPrinter ipp_printer(work / "ipp", command);
+  if (!ipp_printer.failure().empty()) GTEST_SKIP() << ipp_printer.failure();
+  ASSERT_EQ(make_dock_queue(ipp_printer.uri()), "");
+  const ProcessResult result = print_one_report();
+  EXPECT_EQ(result.exit_status, 0) << result.output;
+  ASSERT_TRUE(std::filesystem::exists(printed)) << "the printer's job had ended when the program was told";
+  EXPECT_EQ(without_times(read_file(printed)), without_times(device_file_print(one_report("n"))));
+  EXPECT_TRUE(saved_reports(work).empty());
+  EXPECT_EQ(server->queued_jobs(), "");
 }
 
 }  // namespace

@@ -36,11 +36,6 @@ constexpr auto cancel_limit = std::chrono::milliseconds(700);
 // How long the server keeps the subscription to its jobs' endings if the
 // program cannot cancel it (killed, say).
 constexpr auto subscription_lease = std::chrono::seconds(3600);
-// However the printer and the server go on, a wait for room on the server
-// or for a job to print ends this many timeouts after it began: a printer
-// that reports news without end (a message changing each second) is given
-// up all the same.
-constexpr int whole_wait_in_timeouts = 10;
 
 // libcups' objects, freed as libcups frees them.
 struct DestinationDeleter {

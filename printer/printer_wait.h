@@ -11,6 +11,12 @@
 
 namespace qrv {
 
+// However a printer goes on, a wait for it to print a report ends this
+// many timeouts after it began: one that sends news without end (a status
+// line each second, a message that keeps changing) is given up all the
+// same.
+inline constexpr int whole_wait_in_timeouts = 10;
+
 class PrinterWait {
  public:
   PrinterWait(std::chrono::seconds timeout, MonotonicClock& clock, EndRequests& end_requests)

@@ -141,6 +141,7 @@ bool SocketPrinter::printer_closed_its_side() const {
 
 void SocketPrinter::wait_for_orderly_close(bool closed_first) {
   PrinterWait wait(timeout_, clock_, end_requests_);
+  wait.end_by(clock_.now() + whole_wait_in_timeouts * timeout_);
   auto step = first_wait_step;
   std::optional<std::uint64_t> acknowledged = bytes_acknowledged();
   for (bool printer_closed = false;;) {

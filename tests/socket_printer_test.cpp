@@ -76,6 +76,21 @@ TEST_F(SocketPrinterTest, APrinterThatStopsReadingTimesOut) {
   EXPECT_EQ(printer.report_fate_note(), "") << "bytes never sent cannot have printed";
 }
 
+// A printer that reads every byte and never closes, though it says it is
+// there twice a second: its news keeps the wait going, but not past ten
+// timeouts; every byte went to it, so it may have printed.
+TEST_F(SocketPrinterTest, APrinterWithNewsWithoutEndIsGivenUpAfterTenTimeouts) {
+  PrinterListener listener(PrinterListener::Mode::chatters);
+  SocketPrinter printer = printer_at("127.0.0.1", listener.port());
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_EQ(cause_of(printer), PrinterCause::not_ready);
+  const auto waited = std::chrono::steady_clock::now() - started;
+  EXPECT_GE(waited, std::chrono::seconds(10)) << "its news is progress";
+  EXPECT_LT(waited, std::chrono::seconds(11));
+  EXPECT_EQ(printer.report_fate_note(),
+            "The printer may have printed the whole report: check it before printing the saved report");
+}
+
 // A printer that reads the report to its end and closes its side in order
 // has it, however slowly it takes the bytes: a slow printer is progress.
 TEST_F(SocketPrinterTest, AnOrderlyCloseAfterTheEndIsTheReportPrinted) {

@@ -129,6 +129,8 @@ void PrinterListener::serve() {
       setsockopt(connection, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
     }
     if (mode_ == Mode::closes_unread) shutdown(connection, SHUT_WR);
+    while (mode_ == Mode::chatters && !stopping_ && send(connection, "ready\r\n", 7, MSG_NOSIGNAL) == 7)
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
     const bool kept_open = mode_ == Mode::keep_open || mode_ == Mode::stalls_midway;
     if (!kept_open) close(connection);
     std::lock_guard lock(mutex_);

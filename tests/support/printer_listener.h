@@ -22,6 +22,7 @@ class PrinterListener {
     trickle,        // reads 100 bytes every 20 ms, then closes
     dot_matrix,     // reads 10 bytes every 100 ms (a dot-matrix printer on a slow line), then closes
     late,           // reads nothing for 2 s, then the job to its end
+    chatters,       // reads the job to its end, then sends a status line every 0.5 s, never closing
     jammed,         // reads nothing for 8 s (a jam, cleared), then the job to its end
     reset_at_end,   // reads `job_length` bytes, then resets the connection
     closes_unread,  // reads `job_length` bytes, shuts its side and closes, the rest unread (its kernel resets)

@@ -113,9 +113,13 @@ TEST_P(PrinterKeepingTheReport, IsLeftToPrintAtTheTimeout) {
   const KeepingCase& keeping = GetParam();
   PrinterListener printer_at(keeping.mode, 0, keeping.read_first);
   server->add_raw_queue("dock", printer_at.port());
-  const auto started = Clock::now();
-  ProcessResult result = print_with(to_queue_dock_quickly, one_report("n"));
-  EXPECT_LT(Clock::now() - started, quick_timeout + ending_allowance) << "the timeout after CUPS's last news";
+  RunningProgram running(printing_to_dock(to_queue_dock_quickly), one_report("n"), work.string());
+  // CUPS's last news of the job comes as its backend starts: it connects,
+  // counts the sheet and sends what the printer takes.
+  ASSERT_TRUE(server->await_printing());
+  const auto printing = Clock::now();
+  ProcessResult result = running.finish(std::chrono::seconds(60));
+  EXPECT_LT(Clock::now() - printing, quick_timeout + ending_allowance) << "the timeout after CUPS's last news";
   ASSERT_TRUE(take_the_note(result, may_still_print("dock-1"))) << result.output;
   expect_failure(result, "Device timeout");
   EXPECT_NE(server->queued_jobs().find("dock-1"), std::string::npos) << "the job left to print";

@@ -188,7 +188,9 @@ void CupsServer::add_pdf_queue(const std::string& name, int port) const {
 }
 
 void CupsServer::add_backend(const std::string& name, const fs::path& program) const {
-  fs::create_symlink(program, folder_ / "serverbin/backend" / name);
+  // A copy, not a link: the backend runs as the user lp, who may not reach
+  // the build folder (a root's home is 0700 on a fresh Debian).
+  fs::copy_file(program, folder_ / "serverbin/backend" / name);
 }
 
 void CupsServer::add_empty_printer_queue(const std::string& name) const {

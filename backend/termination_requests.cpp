@@ -13,7 +13,7 @@ void note_termination(int) { terminated = 1; }
 }  // namespace
 
 TerminationRequests::TerminationRequests() {
-  struct sigaction action {};
+  struct sigaction action = {};
   action.sa_handler = note_termination;
   sigemptyset(&action.sa_mask);
   sigaction(SIGTERM, &action, nullptr);

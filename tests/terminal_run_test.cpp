@@ -28,6 +28,7 @@
 #include "tests/support/poll_wait.h"
 #include "tests/support/run_harness.h"
 #include "tests/support/terminfo_terminal.h"
+#include "tty/short_time_slices.h"
 #include "tty/terminal.h"
 #include "workflow/field_table.h"
 #include "workflow/workflow.h"
@@ -108,6 +109,7 @@ long blocks(int thread_id) {
 // pause measured and how long the program's thread waited for a CPU in it.
 void type_paced(int master, const PtySetup& setup, int run_thread, TerminalRun& run) {
   using PauseFrom = PtySetup::PauseFrom;
+  ask_for_short_time_slices();  // the typist's pauses end when they should, as the program's do
   auto last = std::chrono::steady_clock::now();
   auto last_wait = cpu_wait(run_thread);
   long blocks_at_write = blocks(run_thread);

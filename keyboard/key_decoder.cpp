@@ -104,7 +104,8 @@ KeyReading KeyDecoder::read(std::string_view sequence) const {
 
 void KeyDecoder::decide(bool at_pause, std::vector<Key>& keys) {
   if (!at_pause && read(sequence_).may_go_on) return;
-  // The longest start of the sequence that is a key; else a lone Esc.
+  // The longest start of the sequence that is a key; else a terminal's
+  // string cut short, Alt with a character, or a lone Esc.
   std::size_t length = sequence_.size();
   KeyReading reading;
   for (; length > 0; --length) {

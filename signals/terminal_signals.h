@@ -1,5 +1,5 @@
 // The terminal's own signals, handled by the terminal while it is the
-// run's (terminal/terminal.cpp): SIGTSTP, Ctrl-Z sent from outside, gives
+// run's (tty/terminal.cpp): SIGTSTP, Ctrl-Z sent from outside, gives
 // the terminal back and stops; SIGCONT, the shell's fg, takes it again and
 // redraws; SIGWINCH redraws at the window's new size.
 #pragma once

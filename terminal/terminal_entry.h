@@ -28,8 +28,9 @@ struct TerminalDescription {
 DrawingRules drawing_rules(const TerminalDescription& description);
 
 // The entry for `term` read here and now, its padding for the speed of the
-// terminal on `line` (a descriptor; -1: none). An unknown terminal, or one
-// without libtinfo, is one that can do none of it.
+// terminal on `line` (a descriptor; -1: none). A terminal not named, or
+// one without an entry in the terminfo database, is one that can do none
+// of it.
 TerminalDescription read_terminal_description(const char* term, int line = -1);
 
 }  // namespace qrv

@@ -38,6 +38,12 @@ struct Lookup {
 
 }  // namespace
 
+// glibc's getaddrinfo_a would do no better. It too runs the lookup on a
+// thread of its own, and its bounded wait (gai_suspend) is the one here;
+// but gai_cancel stops only a request not yet started, so a lookup given
+// up on would leave its request and its answer with nobody to free them,
+// short of yet another thread to be told when it ends (SIGEV_THREAD).
+// Here the thread that finds the answer frees it.
 Addresses look_up(const std::string& host, const std::string& port, PrinterWait& wait) {
   const auto lookup = std::make_shared<Lookup>(host, port);
   try {

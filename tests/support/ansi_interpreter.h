@@ -3,6 +3,14 @@
 // xterm's sgr0 sends with SGR 0) to a screen of cells, by xterm's rules or the
 // Linux console's, with or without erasing in the current background, 25
 // rows or fewer. Anything else it reports as unexpected.
+//
+// It is a check as much as a screen, which is why it is not libvterm: a
+// full emulator takes any sequence silently, where this one knows only
+// what the renderer may send and names the rest; and the differences the
+// renderer draws around (the Linux console's intensity, erases without the
+// current background, fewer rows) are switches of its rules, where
+// libvterm is one xterm-like terminal. The real terminals (tmux, GNU
+// screen, xterm, st) are tried whole in the terminal tests.
 #pragma once
 
 #include <optional>

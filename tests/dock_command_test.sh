@@ -14,6 +14,9 @@ if [ "${DOCK_TEST_NAMESPACE:-}" != 1 ]; then
   command -v lpadmin > /dev/null || { echo "needs CUPS's lpadmin (cups-client)"; exit 1; }
   own=(unshare --mount --propagation private)
   [ "$(id -u)" -eq 0 ] || own=(unshare --map-root-user --mount --propagation private)
+  # In a chroot / is no mount point, so its mounts cannot be made private:
+  # the test is skipped there rather than run against the machine's own.
+  "${own[@]}" true 2> /dev/null || { echo "no mount namespace of the test's own here: skipped"; exit 77; }
   exec env DOCK_TEST_NAMESPACE=1 "${own[@]}" "$0" "$@"
 fi
 

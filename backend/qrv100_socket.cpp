@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <iostream>
+#include <optional>
 #include <string>
 
 #include "backend/device_uri.h"
@@ -24,6 +25,22 @@ namespace {
 // The exit statuses CUPS's backend interface defines (cups/backend.h).
 constexpr int backend_ok = 0;
 constexpr int backend_failed = 1;
+
+// How often at most the printer's taking of the job is told to CUPS.
+constexpr auto taken_bytes_interval = std::chrono::seconds(1);
+
+// Tells CUPS, as the queue's message, how much of the job the printer has
+// taken while it reads: a slow printer's progress, which those waiting on
+// the job see as news, where a job that only stays processing is none.
+void report_taken_bytes_to_cups(qrv::SocketPrinter& printer, qrv::MonotonicClock& clock) {
+  printer.report_taken_bytes([&clock, told = std::optional<qrv::MonotonicClock::time_point>()](
+                                 std::uint64_t taken, std::uint64_t sent) mutable {
+    const auto now = clock.now();
+    if (told && now - *told < taken_bytes_interval) return;
+    told = now;
+    std::cerr << "INFO: The printer has taken " << taken << " of " << sent << " bytes" << std::endl;
+  });
+}
 
 }  // namespace
 
@@ -47,6 +64,7 @@ int main(int argc, char* argv[]) {
   SteadyClock clock;
   TerminationRequests termination;
   SocketPrinter printer(*address, std::chrono::seconds(BACKEND_PRINTER_TIMEOUT), clock, termination);
+  report_taken_bytes_to_cups(printer, clock);
   const JobOutcome outcome = send_job(printer, argc == 7 ? argv[6] : "", std::max(1, std::atoi(argv[4])));
   if (outcome.printed) return backend_ok;
   std::cerr << "ERROR: " << outcome.failure << "\n";

@@ -158,6 +158,8 @@ void SocketPrinter::wait_for_orderly_close(bool closed_first) {
       wait.progressed();
       step = first_wait_step;
     }
+    if (report_taken_ && now_acknowledged && now_acknowledged != acknowledged)
+      report_taken_(std::min(*now_acknowledged, bytes_sent_), bytes_sent_);
     acknowledged = now_acknowledged;
     wait.check();
     if (answered) continue;

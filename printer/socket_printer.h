@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -40,6 +41,12 @@ class SocketPrinter final : public PrinterPort {
   // Said when every byte was sent and no orderly close came: the printer
   // may have printed the whole report.
   std::string report_fate_note() const override;
+  // Called with the report's bytes the printer's kernel has acknowledged,
+  // and those sent, each time the count grows: the printer taking the
+  // report, for one who waits on this printer's word (a CUPS backend's
+  // queue).
+  using TakenBytes = std::function<void(std::uint64_t taken, std::uint64_t sent)>;
+  void report_taken_bytes(TakenBytes report) { report_taken_ = std::move(report); }
 
  private:
   void connect_to_printer();
@@ -81,6 +88,7 @@ class SocketPrinter final : public PrinterPort {
   int fd_ = -1;
   std::uint64_t bytes_sent_ = 0;  // on this connection
   bool may_have_printed_ = false;
+  TakenBytes report_taken_;
 };
 
 }  // namespace qrv

@@ -55,18 +55,31 @@ class DockQueue : public ProgramTest {
   std::optional<CupsServer> server;
 };
 
+// A raw printer that reads the report to its end and closes prints it,
+// however slowly it reads: the backend tells CUPS of each part it takes,
+// which the program waiting on the queue sees as news while its own
+// timeout passes many times over.
 TEST_F(DockQueue, ARawNetworkPrinterGoesThroughThePackagesBackend) {
-  PrinterListener printer_at;
-  EXPECT_EQ(make_dock_queue("socket://127.0.0.1:" + std::to_string(printer_at.port())), "");
-  EXPECT_EQ(server->run("lpstat -v dock"),
-            "device for dock: qrv100-socket://127.0.0.1:" + std::to_string(printer_at.port()) + "\n");
-  EXPECT_EQ(server->run("lpstat -d"), "system default destination: dock\n");
-  const ProcessResult result = print_one_report();
-  EXPECT_EQ(result.exit_status, 0) << result.output;
-  ASSERT_TRUE(printer_at.await_jobs(1));
-  EXPECT_EQ(without_times(printer_at.jobs()[0]), without_times(device_file_print(one_report("n"))));
-  EXPECT_TRUE(saved_reports(work).empty());
-  EXPECT_EQ(server->queued_jobs(), "");
+  struct Case {
+    const char* name;
+    PrinterListener::Mode mode;
+  };
+  for (const Case& case_ : {Case{"takes it at once", PrinterListener::Mode::take},
+                            Case{"reads it over twice the timeout", PrinterListener::Mode::steady}}) {
+    SCOPED_TRACE(case_.name);
+    PrinterListener printer_at(case_.mode);
+    EXPECT_EQ(make_dock_queue("socket://127.0.0.1:" + std::to_string(printer_at.port())), "");
+    EXPECT_EQ(server->run("lpstat -v dock"),
+              "device for dock: qrv100-socket://127.0.0.1:" + std::to_string(printer_at.port()) + "\n");
+    EXPECT_EQ(server->run("lpstat -d"), "system default destination: dock\n");
+    const ProcessResult result = print_one_report();
+    EXPECT_EQ(result.exit_status, 0) << result.output;
+    ASSERT_TRUE(printer_at.await_jobs(1));
+    EXPECT_EQ(without_times(printer_at.jobs()[0]), without_times(device_file_print(one_report("n"))));
+    EXPECT_EQ(printer_at.connections(), 1);
+    EXPECT_TRUE(saved_reports(work).empty());
+    EXPECT_EQ(server->queued_jobs(), "");
+  }
 }
 
 // A printer that does not read the report to its end and close in order:

@@ -143,7 +143,9 @@ void PrinterListener::serve() {
 std::string PrinterListener::read_job(int connection) const {
   std::string job;
   char buffer[65536];
-  const std::size_t step = mode_ == Mode::trickle ? 100 : mode_ == Mode::dot_matrix ? 10 : sizeof buffer;
+  std::size_t step = sizeof buffer;
+  if (mode_ == Mode::trickle || mode_ == Mode::steady) step = 100;
+  if (mode_ == Mode::dot_matrix) step = 10;
   // Those that read `job_length` bytes read no more.
   const bool reads_part = mode_ == Mode::reset_at_end || mode_ == Mode::closes_unread || mode_ == Mode::stalls_midway;
   if (mode_ == Mode::late) std::this_thread::sleep_for(std::chrono::seconds(2));
@@ -154,6 +156,7 @@ std::string PrinterListener::read_job(int connection) const {
     job.append(buffer, static_cast<std::size_t>(count));
     if (mode_ == Mode::trickle) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     if (mode_ == Mode::dot_matrix) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (mode_ == Mode::steady) std::this_thread::sleep_for(std::chrono::milliseconds(200));
   }
   return job;
 }

@@ -21,6 +21,7 @@ class PrinterListener {
     keep_open,      // reads the job to its end, and keeps the connection open
     trickle,        // reads 100 bytes every 20 ms, then closes
     dot_matrix,     // reads 10 bytes every 100 ms (a dot-matrix printer on a slow line), then closes
+    steady,         // reads 100 bytes every 200 ms (some seconds for a report), then closes
     late,           // reads nothing for 2 s, then the job to its end
     chatters,       // reads the job to its end, then sends a status line every 0.5 s, never closing
     jammed,         // reads nothing for 8 s (a jam, cleared), then the job to its end

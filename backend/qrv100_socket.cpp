@@ -29,12 +29,19 @@ constexpr int backend_failed = 1;
 // How often at most the printer's taking of the job is told to CUPS.
 constexpr auto taken_bytes_interval = std::chrono::seconds(1);
 
-// Tells CUPS, as the queue's message, how much of the job the printer has
-// taken while it reads: a slow printer's progress, which those waiting on
+// Tells CUPS how much of the job the printer has taken while it reads, as
+// the queue's message: a slow printer's progress, which those waiting on
 // the job see as news, where a job that only stays processing is none.
+// Once the printer has taken the whole job, a sheet is counted (PAGE), so
+// that those watching the job know the printer may have printed it, even
+// if the job fails later for want of an orderly close.
 void report_taken_bytes_to_cups(qrv::SocketPrinter& printer, qrv::MonotonicClock& clock) {
-  printer.report_taken_bytes([&clock, told = std::optional<qrv::MonotonicClock::time_point>()](
+  printer.report_taken_bytes([&clock, told = std::optional<qrv::MonotonicClock::time_point>(), counted = false](
                                  std::uint64_t taken, std::uint64_t sent) mutable {
+    if (taken == sent && !counted) {
+      counted = true;
+      std::cerr << "PAGE: 1 1" << std::endl;
+    }
     const auto now = clock.now();
     if (told && now - *told < taken_bytes_interval) return;
     told = now;

@@ -84,19 +84,21 @@ TEST_F(DockQueue, ARawNetworkPrinterGoesThroughThePackagesBackend) {
 
 // A printer that does not read the report to its end and close in order:
 // the job fails, the program ends within its bound with a printer message
-// and the report saved, and no job is left to print it later. The message
+// and the report saved, with the note that it may have printed where the
+// printer took it all, and no job is left to print it later. The message
 // is the backend's (its timeout, a reset: an aborted job) or the program's
 // own timeout, whichever ends the wait first.
 TEST_F(DockQueue, WithoutTheOrderlyCloseTheReportIsSaved) {
   struct Case {
     const char* name;
     PrinterListener::Mode mode;
-    std::size_t read;  // what the printer reads, where it reads part
+    std::size_t read;       // what the printer reads, where it reads part
+    bool may_have_printed;  // the printer has taken the whole report
   };
-  for (const Case& case_ : {Case{"never reads", PrinterListener::Mode::stall, 0},
-                            Case{"reads part and stalls", PrinterListener::Mode::stalls_midway, 500},
-                            Case{"reads it all and never closes", PrinterListener::Mode::keep_open, 0},
-                            Case{"resets after part", PrinterListener::Mode::reset_at_end, 700}}) {
+  for (const Case& case_ : {Case{"never reads", PrinterListener::Mode::stall, 0, false},
+                            Case{"reads part and stalls", PrinterListener::Mode::stalls_midway, 500, false},
+                            Case{"reads it all and never closes", PrinterListener::Mode::keep_open, 0, true},
+                            Case{"resets after part", PrinterListener::Mode::reset_at_end, 700, false}}) {
     SCOPED_TRACE(case_.name);
     PrinterListener printer_at(case_.mode, 0, case_.read);
     ASSERT_EQ(make_dock_queue("socket://127.0.0.1:" + std::to_string(printer_at.port())), "");
@@ -107,6 +109,11 @@ TEST_F(DockQueue, WithoutTheOrderlyCloseTheReportIsSaved) {
     EXPECT_TRUE(std::regex_search(result.output, std::regex("\r\n(Device timeout|Device I/O error) in module QRV100 "
                                                             "  at address [0-9A-F]{4}:[0-9A-F]{4}\r\n"
                                                             "Report saved to /[^\r]*\r\n")))
+        << result.output;
+    EXPECT_EQ(
+        std::regex_search(result.output, std::regex("Job dock-[0-9]+ (may still print|ended after its printer may "
+                                                    "have had the report)")),
+        case_.may_have_printed)
         << result.output;
     const auto saved = saved_reports(work);
     ASSERT_EQ(saved.size(), 1u);

@@ -10,6 +10,9 @@
 # Usage: dock_command_test.sh SOURCE_DIR
 set -euo pipefail
 source=$1
+# The command runs as root, whose PATH has the sbin folders (lpadmin);
+# a normal user's lacks them on Debian.
+export PATH=$PATH:/usr/sbin:/sbin
 if [ "${DOCK_TEST_NAMESPACE:-}" != 1 ]; then
   command -v lpadmin > /dev/null || { echo "needs CUPS's lpadmin (cups-client)"; exit 1; }
   own=(unshare --mount --propagation private)

@@ -26,11 +26,10 @@ constexpr char bytes_message = 'B';
 constexpr char end_report_message = 'F';
 constexpr char close_message = 'C';
 constexpr char end_requested_message = 'E';
-// From the child: the job it started ("queue-id"), the whole report the
-// server's, the note after a failure, and one answer a request: done,
-// stopped, or a fault and its cause.
+// From the child: the job it started ("queue-id"), the note after a
+// failure, and one answer a request: done, stopped, or a fault and its
+// cause.
 constexpr char job_message = 'J';
-constexpr char handed_over_message = 'H';
 constexpr char note_message = 'N';
 constexpr char working_message = 'W';  // still at it: the printer's waits go on
 constexpr char done_answer = 'D';
@@ -130,8 +129,6 @@ class RequestsFromTheProgram final : public EndRequests {
       if (kind == bytes_message) {
         printer.write(std::string_view(message).substr(1));
       } else if (kind == end_report_message) {
-        printer.hand_over();
-        send_message(socket, handed_over_message);
         printer.end_report();
       } else {
         printer.close();
@@ -177,7 +174,6 @@ void CupsJobProcess::start_child() {
   note_.clear();
   unsent_.clear();
   job_.clear();
-  handed_over_ = false;
   int ends[2];
   if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0) throw PrinterFault{PrinterCause::io_error};
   const pid_t program = getpid();
@@ -206,12 +202,6 @@ void CupsJobProcess::ask(char request, std::string_view bytes) {
     if (!end_passed_on && end_requests_.request_held() && send_message(socket_, end_requested_message))
       end_passed_on = clock_.now();
     if (end_passed_on && clock_.now() - *end_passed_on >= stop_allowed) {
-      // The whole report the server's, it prints: the child's wait for it
-      // is all that is cut short.
-      if (handed_over_) {
-        reap(std::chrono::milliseconds(0));
-        return;
-      }
       child_stopped();
     }
     const Received received = receive_message(socket_, message, static_cast<int>(poll_step.count()));
@@ -225,7 +215,6 @@ void CupsJobProcess::ask(char request, std::string_view bytes) {
     switch (message[0]) {
       case working_message: break;
       case job_message: job_ = text; break;
-      case handed_over_message: handed_over_ = true; break;
       case note_message: note_ = text; break;
       case done_answer: return;
       case stopped_answer: throw PrinterStopped{};

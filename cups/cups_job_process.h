@@ -68,11 +68,10 @@ class CupsJobProcess final : public PrinterPort {
   MonotonicClock& clock_;
   EndRequests& end_requests_;
   pid_t child_ = -1;
-  int socket_ = -1;           // to the child, one message a request or answer
-  std::string job_;           // "queue-id" of the job the child started
-  std::string unsent_;        // the report's bytes after its first item
-  bool handed_over_ = false;  // the whole report is the server's
-  std::string note_;          // the child's note after a failure
+  int socket_ = -1;     // to the child, one message a request or answer
+  std::string job_;     // "queue-id" of the job the child started
+  std::string unsent_;  // the report's bytes after its first item
+  std::string note_;    // the child's note after a failure
 };
 
 }  // namespace qrv

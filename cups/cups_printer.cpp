@@ -318,13 +318,9 @@ void CupsPrinter::hand_over() {
 void CupsPrinter::end_report() {
   if (!job_) return;
   hand_over();
-  try {
-    wait_until_printed();
-    unsubscribe();
-  } catch (const PrinterStopped&) {
-    // the whole report is with CUPS, which prints it; the subscription's
-    // lease ends it
-  }
+  // A request to end the run (PrinterStopped) leaves the job to close().
+  wait_until_printed();
+  unsubscribe();
   job_.reset();
 }
 

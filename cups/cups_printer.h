@@ -36,11 +36,10 @@ class CupsPrinter final : public PrinterPort {
   CupsPrinter& operator=(const CupsPrinter&) = delete;
 
   void write(std::string_view bytes) override;
-  // The report's document finished: the whole report is the server's,
-  // and prints whatever the program does next.
-  void hand_over();
   // Hands the report over if it is not yet, then waits until it has
-  // printed; a request to end the run leaves it to print.
+  // printed. A request to end the run (PrinterStopped) stops the wait and
+  // leaves the job to close(), as one cut short: the report is saved, so
+  // that a job that fails later loses nothing.
   void end_report() override;
   // Cancels the job of a report cut short, unless its printer may have
   // had any of it: that one is left to finish, and noted, as is one the
@@ -55,6 +54,9 @@ class CupsPrinter final : public PrinterPort {
 
  private:
   struct Job;
+  // The report's document finished: the whole report is the server's to
+  // print.
+  void hand_over();
   struct ServerJobs;
   // What the server says of the job and its printer.
   struct JobView {

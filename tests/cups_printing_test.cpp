@@ -284,7 +284,9 @@ TEST_F(CupsPrinting, AJobProcessThatHangsIsATimeoutAndItsJobIsNamed) {
 }
 
 // A signal while the job waits on a server that hangs: the run ends by it
-// within a second; the job, whole with the server, is left to print.
+// within a second, the report saved and the clerk told where; the job,
+// whole with the server, which cannot be reached to cancel it, is named,
+// since it may still print.
 TEST_F(CupsPrinting, ASignalWhileTheServerHangsActsAtOnce) {
   PrinterListener printer_at(PrinterListener::Mode::stall);
   server->add_raw_queue("dock", printer_at.port());
@@ -302,7 +304,12 @@ TEST_F(CupsPrinting, ASignalWhileTheServerHangsActsAtOnce) {
   EXPECT_LT(std::chrono::steady_clock::now() - signalled, std::chrono::milliseconds(1500));
   server->thaw();
   EXPECT_EQ(result.signal, SIGTERM);
-  EXPECT_TRUE(saved_reports(work).empty()) << "the server has the whole report";
+  const auto saved = saved_reports(work);
+  ASSERT_EQ(saved.size(), 1u) << result.output;
+  EXPECT_NE(result.output.find("Report saved to " + saved[0].string() + "\r\n" +
+                               "Job dock-1 may still print: check the queue before printing the saved report\r\n"),
+            std::string::npos)
+      << result.output;
 }
 
 // A signal while the report waits for a server that hangs before it has

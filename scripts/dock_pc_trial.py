@@ -239,11 +239,18 @@ def notes_played(terminal):
 
 
 def bound_to_its_line():
-    """The serial line's unit goes and comes with its device."""
+    """The serial line's unit goes and comes with its device, and its line
+    has its size set, which systemd would otherwise ask the terminal for."""
     binds = guest("systemctl show -p BindsTo --value qrv100@ttyS0.service")
     wanted = guest("systemctl show -p Wants --value dev-ttyS0.device")
     if "dev-ttyS0.device" not in binds.split() or "qrv100@ttyS0.service" not in wanted.split():
         raise Failure(f"BindsTo: {binds}; the device wants: {wanted}")
+    # systemctl show prints these as unprintable on systemd 257: the unit's
+    # own files say them.
+    settings = guest("systemctl cat qrv100@ttyS0.service").split()
+    size = [setting for setting in settings if setting.startswith(("TTYRows=", "TTYColumns="))]
+    if size != [f"TTYRows={SERIAL_ROWS}", "TTYColumns=80"]:
+        raise Failure(f"the line's size: {size}")
 
 
 REFUSED = [("tty0",), ("tty1", "tty1"), ("tty1", "ttyS0:9600:vt100:999x999"), ("--printer", "socket://h;reboot", "tty1"),

@@ -197,47 +197,68 @@ std::string color_sequence(int color, Palette palette, const ControlStrings& str
   return sequence;
 }
 
+namespace {
+
+// The ways of drawing a frame on a terminal whose view is known.
+enum class DrawingWay {
+  scrolled,    // the rows scrolled where the terminal scrolls, then the changed cells
+  unscrolled,  // the changed cells alone
+  anew,        // cleared, then every cell that is not blank
+};
+
+// Draws `wanted` on `candidate` the given way; its bytes.
+std::string draw_frame(TerminalView& candidate, DrawingWay way, const Frame& wanted, std::uint64_t scrolls,
+                       const Cp437Codec& codec, const DrawingRules& rules) {
+  const int blank_color = wanted.cells[screen_rows - 1][0].color;
+  UpdateWriter writer(candidate, codec, rules);
+  if (!wanted.cursor_visible) writer.show_cursor(false);
+  if (way == DrawingWay::anew) writer.clear(blank_color);
+  if (way == DrawingWay::scrolled && rules.strings.scroll_region() && scrolls > 0 &&
+      scrolls < static_cast<std::uint64_t>(scrolling_rows))
+    writer.scroll(scrolls, blank_color);
+  writer.draw_changes(wanted.cells);
+  if (wanted.cursor_visible) {
+    writer.move_to(wanted.cursor);
+    writer.show_cursor(true);
+  }
+  return writer.take_bytes();
+}
+
+// How many bytes drawing the frame the given way takes, tried on a copy of
+// the view. Not inlined, so that the copy is one on the stack whichever
+// way is tried: a dock's memory is mostly its stack and its image.
+[[gnu::noinline]] std::size_t drawn_length(const TerminalView& view, DrawingWay way, const Frame& wanted,
+                                           std::uint64_t scrolls, const Cp437Codec& codec, const DrawingRules& rules) {
+  TerminalView candidate = view;
+  return draw_frame(candidate, way, wanted, scrolls, codec, rules).size();
+}
+
+}  // namespace
+
 std::string render_update(TerminalView& view, const Frame& wanted, std::uint64_t scrolls, const Cp437Codec& codec,
                           const DrawingRules& rules) {
-  const int blank_color = wanted.cells[screen_rows - 1][0].color;
-  // One way of drawing the frame on `candidate`, which starts as the view:
-  // `prepare` first, then the cells that differ and the cursor.
-  const auto draw = [&](TerminalView& candidate, auto prepare) {
-    UpdateWriter writer(candidate, codec, rules);
-    if (!wanted.cursor_visible) writer.show_cursor(false);
-    prepare(writer);
-    writer.draw_changes(wanted.cells);
-    if (wanted.cursor_visible) {
-      writer.move_to(wanted.cursor);
-      writer.show_cursor(true);
-    }
-    return writer.take_bytes();
-  };
-  const auto clear = [&](UpdateWriter& writer) { writer.clear(blank_color); };
-
+  const bool clears = !rules.strings.clear_screen.empty();
   // A terminal of which nothing is known is cleared first, the one way
-  // there is: drawn on the view itself.
-  if (view.nothing_known() && !rules.strings.clear_screen.empty()) return draw(view, clear);
+  // there is.
+  if (view.nothing_known() && clears) return draw_frame(view, DrawingWay::anew, wanted, scrolls, codec, rules);
 
   // Otherwise the shortest of: the changed cells (after scrolling, where
-  // the terminal scrolls), the same without scrolling, and all anew.
+  // the terminal scrolls), the same without scrolling, and all anew; the
+  // first of them where two are as short. Each is measured on a copy of
+  // the view, and the one chosen drawn on the view itself.
   const bool scrolls_region = rules.strings.scroll_region() && scrolls > 0;
-  TerminalView best_view = view;
-  std::string best = draw(best_view, [&](UpdateWriter& writer) {
-    if (scrolls_region && scrolls < static_cast<std::uint64_t>(scrolling_rows)) writer.scroll(scrolls, blank_color);
-  });
-  const auto try_instead = [&](auto prepare) {
-    TerminalView other_view = view;
-    std::string other = draw(other_view, prepare);
-    if (other.size() >= best.size()) return;
-    best = std::move(other);
-    best_view = other_view;
-  };
-  if (scrolls_region) try_instead([](UpdateWriter&) {});
-  if (!rules.strings.clear_screen.empty()) try_instead(clear);
-
-  view = best_view;
-  return best;
+  DrawingWay best = DrawingWay::scrolled;
+  if (scrolls_region || clears) {
+    std::size_t best_length = drawn_length(view, best, wanted, scrolls, codec, rules);
+    for (const DrawingWay other : {DrawingWay::unscrolled, DrawingWay::anew}) {
+      if ((other == DrawingWay::unscrolled && !scrolls_region) || (other == DrawingWay::anew && !clears)) continue;
+      const std::size_t length = drawn_length(view, other, wanted, scrolls, codec, rules);
+      if (length >= best_length) continue;
+      best = other;
+      best_length = length;
+    }
+  }
+  return draw_frame(view, best, wanted, scrolls, codec, rules);
 }
 
 std::string give_back_sequence(Position position, const DrawingRules& rules) {

@@ -1,6 +1,7 @@
 #include "screen/terminal_screen.h"
 
 #include <algorithm>
+#include <memory>
 #include <string>
 
 #include "devices/device_outcomes.h"
@@ -141,12 +142,14 @@ void TerminalScreen::flush() {
   asking_for_size_ = false;  // the model shows the ending, if there is one
   rules_.rows = std::min(size_->rows, screen_rows);
   rules_.ends_at_terminals_corner = size_->rows == rules_.rows && size_->columns == screen_columns;
-  std::optional<ScreenImage> uncolored;
+  // On the heap, and only for such a terminal: a dock's memory is mostly
+  // its stack, whose deepest call this draw is.
+  std::unique_ptr<ScreenImage> uncolored;
   if (own_colors_) {
     // Every cell in the one colour the terminal is taken to have already,
     // or, without colours, in its intensity alone (bright or normal, and
     // blinking).
-    uncolored = model_.cells();
+    uncolored = std::make_unique<ScreenImage>(model_.cells());
     for (auto& row : *uncolored)
       for (Cell& cell : row)
         cell.color = static_cast<std::uint8_t>(

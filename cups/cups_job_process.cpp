@@ -34,7 +34,7 @@ constexpr char note_message = 'N';
 constexpr char working_message = 'W';  // still at it: the printer's waits go on
 constexpr char done_answer = 'D';
 constexpr char stopped_answer = 'S';
-constexpr char fault_answer = 'P';  // a PrinterFault
+constexpr char fault_answer = 'P';  // a PrinterFault, and its failure's wire byte
 
 // A packet holds a report's item and more.
 constexpr std::size_t largest_message = 64 * 1024;
@@ -139,7 +139,7 @@ class RequestsFromTheProgram final : public EndRequests {
       if (kind != bytes_message) _exit(0);  // the report done with
     } catch (const PrinterFault& fault) {
       send_message(socket, note_message, printer.report_fate_note());
-      send_message(socket, fault_answer, std::string(1, static_cast<char>(fault.cause)));
+      send_message(socket, fault_answer, std::string(1, failure_of(fault.cause).wire_byte));
     } catch (const PrinterStopped&) {
       send_message(socket, stopped_answer);
     }
@@ -218,10 +218,16 @@ void CupsJobProcess::ask(char request, std::string_view bytes) {
       case note_message: note_ = text; break;
       case done_answer: return;
       case stopped_answer: throw PrinterStopped{};
-      case fault_answer: throw PrinterFault{text.empty() ? PrinterCause::io_error : static_cast<PrinterCause>(text[0])};
+      case fault_answer: throw PrinterFault{cause_of_fault(text)};
       default: child_lost(PrinterCause::io_error);
     }
   }
+}
+
+PrinterCause CupsJobProcess::cause_of_fault(std::string_view text) {
+  const std::optional<PrinterCause> cause = text.size() == 1 ? cause_of_wire_byte(text[0]) : std::nullopt;
+  if (!cause) child_lost(PrinterCause::io_error);
+  return *cause;
 }
 
 void CupsJobProcess::give_up_on_child() {

@@ -51,6 +51,10 @@ class CupsJobProcess final : public PrinterPort {
   // Sends the child one request and waits for its answer, passing a
   // request to end the run on to it; throws as the child's printer threw.
   void ask(char request, std::string_view bytes = {});
+  // The cause of the fault the child answered, one failure's wire byte.
+  // Any other answer is not the child's own: it is given up as lost, and
+  // the printer's outcome is unknown.
+  PrinterCause cause_of_fault(std::string_view text);
   // The child given up: killed, and a note on the job it had started,
   // which may still print.
   void give_up_on_child();

@@ -44,8 +44,8 @@ void DeviceFilePrinter::fail_write(int error) {
   if (driver_ != PrinterDriver::other) status = system_.status_of(fd_);
   const PrinterCause cause = cause_of_write_error(error, status);
   // A device that goes away once bytes went out may have printed part of
-  // the report: not "unavailable", which says nothing was printed.
-  if (cause == PrinterCause::unavailable && sent_since_open_) throw PrinterFault{PrinterCause::io_error};
+  // the report: not a failure that says nothing was printed.
+  if (failure_of(cause).nothing_printed && sent_since_open_) throw PrinterFault{PrinterCause::io_error};
   throw PrinterFault{cause};
 }
 

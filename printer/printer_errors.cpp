@@ -2,20 +2,20 @@
 
 #include <cerrno>
 
-#include "devices/device_outcomes.h"
-
 namespace qrv {
 
-std::string_view message_of(PrinterCause cause) {
-  switch (cause) {
-    case PrinterCause::unavailable: return "Device unavailable";
-    case PrinterCause::not_ready: return "Device timeout";
-    case PrinterCause::fault: return "Device fault";
-    case PrinterCause::out_of_paper: return "Out of paper";
-    case PrinterCause::permission_denied: return "Permission denied";
-    case PrinterCause::io_error: break;
-  }
-  return device_io_error;
+const PrinterFailure& failure_of(PrinterCause cause) {
+  for (const PrinterFailure& failure : printer_failures)
+    if (failure.cause == cause) return failure;
+  return failure_of(PrinterCause::io_error);  // which has a row
+}
+
+std::string_view message_of(PrinterCause cause) { return failure_of(cause).message; }
+
+std::optional<PrinterCause> cause_of_wire_byte(char byte) {
+  for (const PrinterFailure& failure : printer_failures)
+    if (failure.wire_byte == byte) return failure.cause;
+  return std::nullopt;
 }
 
 namespace {

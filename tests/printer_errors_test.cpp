@@ -3,9 +3,50 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <iterator>
+#include <string_view>
 
 namespace qrv {
 namespace {
+
+struct FailureCase {
+  PrinterCause cause;
+  std::string_view message;
+  bool nothing_printed;
+};
+
+// Every failure of the printer, with its message as the clerk reads it.
+constexpr FailureCase every_failure[] = {
+    {PrinterCause::unavailable, "Device unavailable", true},
+    {PrinterCause::not_ready, "Device timeout", false},
+    {PrinterCause::fault, "Device fault", false},
+    {PrinterCause::out_of_paper, "Out of paper", false},
+    {PrinterCause::permission_denied, "Permission denied", false},
+    {PrinterCause::io_error, "Device I/O error", false},
+};
+
+TEST(PrinterFailures, EachHasItsMessageAndCrossesTheWireAsItself) {
+  EXPECT_EQ(std::size(every_failure), printer_failures.size()) << "a failure with no case here, or a case with no row";
+  for (const FailureCase& c : every_failure) {
+    const PrinterFailure& failure = failure_of(c.cause);
+    EXPECT_EQ(failure.cause, c.cause) << c.message << ": no row of its own";
+    EXPECT_EQ(message_of(c.cause), c.message);
+    EXPECT_EQ(failure.nothing_printed, c.nothing_printed) << c.message;
+    EXPECT_EQ(cause_of_wire_byte(failure.wire_byte), c.cause) << c.message;
+  }
+}
+
+TEST(PrinterFailures, AByteNoFailureHasIsRefused) {
+  int known = 0;
+  for (int value = 0; value < 256; ++value) {
+    const char byte = static_cast<char>(value);
+    const std::optional<PrinterCause> cause = cause_of_wire_byte(byte);
+    if (!cause) continue;
+    ++known;
+    EXPECT_EQ(failure_of(*cause).wire_byte, byte) << "byte " << value << " read as another failure";
+  }
+  EXPECT_EQ(known, static_cast<int>(printer_failures.size())) << "bytes no row has read as failures";
+}
 
 struct ErrorCase {
   const char* name;

@@ -124,11 +124,13 @@ TEST_F(CupsPrinting, AQueueWithADriverPrintsEachCopyOnASheetOfItsOwn) {
   const auto pages = words_by_page(pdf);
   expect_a_copy_a_sheet(pages);
   ASSERT_FALSE(HasFatalFailure());
-  // Lines 5 (the title), 13 (the date) and 54 (the first copy line) as the
-  // page has them.
+  // Lines 5 (the title), 13 (the date) and the first copy line as the page
+  // has them.
   const double pitch = (pages[0][2].top - pages[0][0].top) / 8;
   EXPECT_NEAR(pages[0][1].top - pages[0][0].top, 3 * pitch, 0.5) << "By: on line 8";
-  EXPECT_NEAR(pages[0][pages[0].size() - 2].top - pages[0][0].top, 49 * pitch, 0.5) << "cc: on line 54";
+  const int copy_line = field_page_line(&DamageReport::first_copy_to);
+  EXPECT_NEAR(pages[0][pages[0].size() - 2].top - pages[0][0].top, (copy_line - 5) * pitch, 0.5)
+      << "cc: on line " << copy_line;
 }
 
 struct PaperCase {

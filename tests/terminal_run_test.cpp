@@ -236,14 +236,16 @@ TEST(TerminalRun, TheFormAndNoticeAreOnScreenWhilePrinting) {
   EXPECT_EQ(form.at(0, 25).color, 7);
   for (int row = 1; row < 4; ++row) EXPECT_EQ(row_text(form, row), "");
   const auto values = sample_values();
+  const int first_field_row = 4;
   for (std::size_t field = 0; field < report_field_count; ++field) {
-    const int row = 4 + static_cast<int>(field);
+    const int row = first_field_row + static_cast<int>(field);
     EXPECT_EQ(row_text(form, row).substr(27), values[field]) << "row " << row + 1;
     EXPECT_EQ(form.at(row, 27).color, 10);
   }
-  EXPECT_EQ(row_text(form, 19), "");
-  EXPECT_EQ(row_text(form, 21), "      I am working........................");
-  EXPECT_EQ(form.at(21, 6).color, 12);
+  const int below_form = first_field_row + static_cast<int>(report_field_count);
+  EXPECT_EQ(row_text(form, below_form), "");
+  EXPECT_EQ(row_text(form, below_form + 2), "      I am working........................");
+  EXPECT_EQ(form.at(below_form + 2, 6).color, 12);
   EXPECT_FALSE(form.cursor_visible());
 }
 

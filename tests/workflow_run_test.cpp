@@ -166,13 +166,8 @@ std::size_t index_of(TextMember value) {
   return index;
 }
 
-// The line (from 0) the field's label starts on the page, as the table
-// lays the page out below its 15-line heading.
-std::size_t page_line_of(std::size_t index) {
-  std::size_t lines = 15;
-  for (std::size_t field = 0; field <= index; ++field) lines += report_fields[field].empty_lines_before + 1;
-  return lines - 1;
-}
+// The index (from 0) among a copy's printed lines of the field's label.
+std::size_t printed_line_of(TextMember value) { return static_cast<std::size_t>(field_page_line(value) - 1); }
 
 TEST_P(LongValue, BreaksAsTheEightyColumnRuleSays) {
   const LongValueCase& c = GetParam();
@@ -184,7 +179,7 @@ TEST_P(LongValue, BreaksAsTheEightyColumnRuleSays) {
   const std::size_t extra = c.line_lengths.size() - 2;  // the last is the line after
   const std::size_t copy_lines = page_lines + extra;
   ASSERT_EQ(lines.size(), 2 * copy_lines);
-  const std::size_t first = page_line_of(index);
+  const std::size_t first = printed_line_of(c.field);
   for (std::size_t copy = 0; copy < 2; ++copy)
     for (std::size_t i = 0; i < c.line_lengths.size(); ++i)
       EXPECT_EQ(lines[copy * copy_lines + first + i].size(), c.line_lengths[i])
@@ -211,10 +206,10 @@ TEST(WholeRun, EmptyFieldsPrintTheirLabelsAlone) {
   const PlayedRun run = play_run_with_input(report_input("1", std::vector<std::string>(report_field_count), "n"));
   const std::vector<std::string> lines = crlf_lines(run.printed);
   ASSERT_EQ(lines.size(), 132u);
-  EXPECT_EQ(lines[19], "     Vendor Name         : ");
-  EXPECT_EQ(lines[33], "     Pro #               : ");
-  EXPECT_EQ(lines[53], "  cc:  ");
-  EXPECT_EQ(lines[54], "       ");
+  EXPECT_EQ(lines[printed_line_of(&DamageReport::vendor_name)], "     Vendor Name         : ");
+  EXPECT_EQ(lines[printed_line_of(&DamageReport::pro_number)], "     Pro #               : ");
+  EXPECT_EQ(lines[printed_line_of(&DamageReport::first_copy_to)], "  cc:  ");
+  EXPECT_EQ(lines[printed_line_of(&DamageReport::second_copy_to)], "       ");
   EXPECT_EQ(lines[66 + 2], std::string(72, '='));
 }
 
@@ -222,7 +217,8 @@ TEST(WholeRun, ValuesKeepSpacesPunctuationAndCase) {
   std::vector<std::string> values = sample_values();
   values[0] = "  \"Smith, Jones\" & co.  ";
   const PlayedRun run = play_run_with_input(report_input("1", values, "n"));
-  EXPECT_EQ(crlf_lines(run.printed)[19], "     Vendor Name         :   \"Smith, Jones\" & co.  ");
+  EXPECT_EQ(crlf_lines(run.printed)[printed_line_of(&DamageReport::vendor_name)],
+            "     Vendor Name         :   \"Smith, Jones\" & co.  ");
 }
 
 struct KindCase {
@@ -299,8 +295,9 @@ TEST(WholeRun, SecondReportAsksEveryFieldAgain) {
   ASSERT_EQ(lines.size(), 264u);
   for (std::size_t i = 132; i < 264; ++i)
     for (const auto& value : sample_values()) EXPECT_EQ(lines[i].find(value), std::string::npos) << value;
-  EXPECT_EQ(lines[132 + 19], "     Vendor Name         : second-1");
-  EXPECT_EQ(lines[132 + 54], "       second-15");
+  EXPECT_EQ(lines[132 + printed_line_of(&DamageReport::vendor_name)], "     Vendor Name         : second-1");
+  EXPECT_EQ(lines[132 + printed_line_of(&DamageReport::second_copy_to)],
+            "       second-" + std::to_string(index_of(&DamageReport::second_copy_to) + 1));
 }
 
 // The opening screen and each copy read the clock once, as their date line

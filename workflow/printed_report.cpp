@@ -17,18 +17,9 @@ void print_field(const ReportField& field, const DamageReport& report) {
   printer_line(report.*field.value);
 }
 
-// The page: its heading (the 15 lines print_copy writes first), each field
-// after its empty lines, and the empty lines at its foot: one sheet.
-constexpr int heading_lines = 15;
-constexpr int foot_lines = 11;
-constexpr int lines_laid_out() {
-  int lines = heading_lines + foot_lines;
-  for (const ReportField& field : report_fields) lines += field.empty_lines_before + 1;
-  return lines;
-}
-static_assert(lines_laid_out() == page_lines, "the page no longer fills one sheet");
-
-// One page; the kind, date and time are read as their lines go out.
+// One page: its heading (the page_heading_lines of the field table), each
+// field after its empty lines, and the empty lines at its foot. The kind,
+// date and time are read as their lines go out.
 void print_copy(const DamageReport& report) {
   const Text rule(72, '=');
   print_empty_lines(2);
@@ -51,7 +42,7 @@ void print_copy(const DamageReport& report) {
     print_empty_lines(field.empty_lines_before);
     print_field(field, report);
   }
-  print_empty_lines(foot_lines);
+  print_empty_lines(page_foot_lines);
 }
 
 }  // namespace

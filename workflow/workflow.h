@@ -12,7 +12,7 @@ namespace qrv {
 void show_opening_screen();
 // The damage-kind menu until a kind is chosen (or Quit ends the run).
 void choose_damage_kind(DamageReport& report);
-// The form: fills all fifteen fields of `report`.
+// The form: fills every field of `report`, in the field table's order.
 void enter_report(DamageReport& report);
 // The working notice and two copies of the page on the printer.
 void print_report(const DamageReport& report);

@@ -35,12 +35,11 @@ static void read_line(char* value, int size) {
 }
 
 int main(void) {
+  /* The form's prompts, each a string and a comma, which bench/run-bench
+     writes from the build's list of the form's fields. */
   static const char* prompts[] = {
-      "  Vendor Name           :  ", "  Vendor #              :  ", "  Purchase Order #      :  ",
-      "  Receipt #             :  ", "  Invoice #             :  ", "  Carrier Name          :  ",
-      "  Trailer #             :  ", "  Pro Number            :  ", "  Date Received         :  ",
-      "  Product Description   :  ", "  Item Code #           :  ", "  Amount Damaged        :  ",
-      "  Comments              :  ", "  1st Copy To           :  ", "  2nd Copy To           :  "};
+#include "form_prompts.h"
+  };
   char value[256];
   char stamp[64];
   const time_t now = time(NULL);

@@ -74,8 +74,9 @@ FIRST_FRAME_END = b"Port Ellison, Oregon 97355"
 
 
 def form_fields():
-    """How many fields the form asks for, counted in its field table."""
-    return open(os.path.join(HERE, "..", "workflow", "field_table.h")).read().count("{&DamageReport::")
+    """How many fields the form asks for: the lines of the build's list of
+    them, which it writes beside PROGRAM (tests/form_fields.cpp)."""
+    return len(open(os.path.join(os.path.dirname(os.path.abspath(sys.argv[1])), "form_fields.tsv")).readlines())
 
 
 # One value a field, the samples first.

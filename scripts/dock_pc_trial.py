@@ -16,7 +16,7 @@ import shlex
 import sys
 import time
 
-from emulated_pc import Failure, Guest, Monitor, SerialLine, wait_for
+from emulated_pc import Failure, Guest, Monitor, SerialLine, form_fields, wait_for
 
 ROOT, PORT, PRINTED, SPEAKER = sys.argv[1], int(sys.argv[2]), sys.argv[3], sys.argv[4]
 SETUP = "qrv100-dock --printer parallel:/dev/lp0 tty1 ttyS0:9600:vt100"
@@ -25,6 +25,7 @@ BACK_LIMIT = 30
 SECURITY_LIMIT = 1.0  # the exposure systemd-analyze security gives the unit, as the README states
 SERIAL_ROWS = 24
 GUEST = Guest(ROOT)
+FIELDS = form_fields(os.path.join(ROOT, "fields"))
 
 
 def guest(script, limit=60):
@@ -123,7 +124,7 @@ def report(terminal, value):
     rest left empty."""
     terminal.type("1\r")
     wait_for(lambda: terminal.shows("Vendor Name"), BACK_LIMIT, "the form")
-    terminal.type(value + "\r" * 15)
+    terminal.type(value + "\r" * FIELDS)
 
 
 def printer_failure(terminal, _):
@@ -312,7 +313,7 @@ def run_again_with_a_report_half_typed(console):
     if unit_pid(console.name) != pid or not console.shows("halftyped"):
         raise Failure(f"the run was restarted: {said}")
     before = os.path.getsize(PRINTED)
-    console.type("\r" * 15)
+    console.type("\r" * FIELDS)
     wait_for(lambda: console.shows("another report?"), 180, "question after the report")
     time.sleep(2)
     if open(PRINTED, "rb").read()[before:].count(b"     Vendor Name         : halftyped\r\n") != 2:

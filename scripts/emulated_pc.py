@@ -19,6 +19,12 @@ class Failure(Exception):
     pass
 
 
+def form_fields(build):
+    """How many fields the form asks for: the lines of the list of them
+    that the build in folder `build` writes (tests/form_fields.cpp)."""
+    return len(open(os.path.join(build, "tests", "form_fields.tsv")).readlines())
+
+
 def wait_for(test, limit, what):
     deadline = time.time() + limit
     while time.time() < deadline:

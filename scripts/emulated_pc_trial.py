@@ -11,9 +11,10 @@ import re
 import sys
 import time
 
-from emulated_pc import GUEST_SHARE, Failure, Guest, Monitor, SerialLine, wait_for
+from emulated_pc import GUEST_SHARE, Failure, Guest, Monitor, SerialLine, form_fields, wait_for
 
 ROOT, PORT = sys.argv[1], int(sys.argv[2])
+FIELDS = form_fields(os.path.join(ROOT, "build"))
 GUEST = Guest(ROOT)
 SHARE = GUEST.share
 CASES = ("menu", "field", "question")
@@ -57,7 +58,7 @@ def console_case(monitor, case, ctrl_pause="Break"):
         if "*Break*" in console_text():
             raise Failure("Pause alone was taken as the break key")
     if case == "question":
-        monitor.type("\r" * 15)
+        monitor.type("\r" * FIELDS)
         wait_for(lambda: "another report?" in console_text(), 60, "question on the console")
     monitor.key("ctrl-pause")
     screen = wait_for(lambda: (lambda text: text if "Hit any key to return to system" in text else None)(
@@ -98,7 +99,7 @@ def serial_case(line, case):
         if b"*Break*" in line.text():
             raise Failure("a NUL byte was taken as the break key")
     if case == "question":
-        line.send(b"\r" * 15)
+        line.send(b"\r" * FIELDS)
         wait_for(lambda: b"another report?" in line.text(), 60, "question on the serial line")
     time.sleep(0.5)
     line.send_break()
@@ -126,7 +127,7 @@ def serial_keys(line):
     wait_for(lambda: b"(Q) Quit" in line.text(), 60, "menu on the serial line")
     line.send(b"1\r")
     wait_for(lambda: b"Vendor Name" in line.text(), 30, "form on the serial line")
-    line.send(b"acme\x1bD\x1bAE" + b"\r" * 15 + b"n\r")
+    line.send(b"acme\x1bD\x1bAE" + b"\r" * FIELDS + b"n\r")
     status = wait_for(lambda: exit_status(name), 60, "end of the run on the serial line")
     printed = open(os.path.join(SHARE, name, "printer"), "rb").read()
     if b"     Vendor Name         : acmE\r\n" not in printed:

@@ -19,23 +19,6 @@ namespace qrv {
 
 namespace {
 
-// The messages, each one packet whose first byte says what it is.
-// From the program: the report's bytes, its end, close (cancel what is not
-// finished), and a request to end the run.
-constexpr char bytes_message = 'B';
-constexpr char end_report_message = 'F';
-constexpr char close_message = 'C';
-constexpr char end_requested_message = 'E';
-// From the child: the job it started ("queue-id"), the note after a
-// failure, and one answer a request: done, stopped, or a fault and its
-// cause.
-constexpr char job_message = 'J';
-constexpr char note_message = 'N';
-constexpr char working_message = 'W';  // still at it: the printer's waits go on
-constexpr char done_answer = 'D';
-constexpr char stopped_answer = 'S';
-constexpr char fault_answer = 'P';  // a PrinterFault, and its failure's wire byte
-
 // A packet holds a report's item and more.
 constexpr std::size_t largest_message = 64 * 1024;
 constexpr auto poll_step = std::chrono::milliseconds(100);
@@ -92,7 +75,7 @@ class RequestsFromTheProgram final : public EndRequests {
   void release() override {}
   bool request_held() override {
     const auto now = std::chrono::steady_clock::now();
-    if (now - last_word_ >= working_interval && send_message(socket_, working_message)) last_word_ = now;
+    if (now - last_word_ >= working_interval && send_message(socket_, job_messages::working)) last_word_ = now;
     if (!requested_) {
       std::string message;
       // Only a request to end can come while the child works on another.
@@ -121,29 +104,37 @@ class RequestsFromTheProgram final : public EndRequests {
       _exit(0);
     }
     const char kind = message[0];
-    if (kind == end_requested_message) {
+    if (kind == job_messages::end_requested) {
       end_requests.note_request();
       continue;
     }
     try {
-      if (kind == bytes_message) {
+      if (kind == job_messages::bytes) {
         printer.write(std::string_view(message).substr(1));
-      } else if (kind == end_report_message) {
+      } else if (kind == job_messages::end_report) {
         printer.end_report();
       } else {
         printer.close();
       }
-      if (job.empty() && !printer.job_name().empty()) send_message(socket, job_message, job = printer.job_name());
-      if (kind == close_message) send_message(socket, note_message, printer.report_fate_note());
-      send_message(socket, done_answer);
-      if (kind != bytes_message) _exit(0);  // the report done with
+      if (job.empty() && !printer.job_name().empty()) send_message(socket, job_messages::job, job = printer.job_name());
+      if (kind == job_messages::close) send_message(socket, job_messages::note, printer.report_fate_note());
+      send_message(socket, job_messages::done);
+      if (kind != job_messages::bytes) _exit(0);  // the report done with
     } catch (const PrinterFault& fault) {
-      send_message(socket, note_message, printer.report_fate_note());
-      send_message(socket, fault_answer, std::string(1, failure_of(fault.cause).wire_byte));
+      send_message(socket, job_messages::note, printer.report_fate_note());
+      send_message(socket, job_messages::fault, std::string(1, failure_of(fault.cause).wire_byte));
     } catch (const PrinterStopped&) {
-      send_message(socket, stopped_answer);
+      send_message(socket, job_messages::stopped);
     }
   }
+}
+
+// The program's own child: its requests served with a CupsPrinter.
+CupsJobProcess::ChildWork serving_with_a_printer(std::string destination, std::chrono::seconds timeout,
+                                                 MonotonicClock& clock) {
+  return [destination = std::move(destination), timeout, &clock](int socket) {
+    serve_the_program(socket, destination, timeout, clock);
+  };
 }
 
 // What the child inherits of the program and must not keep: the terminal's
@@ -170,6 +161,10 @@ void leave_the_program(int socket) {
 
 }  // namespace
 
+CupsJobProcess::CupsJobProcess(std::string destination, std::chrono::seconds timeout, MonotonicClock& clock,
+                               EndRequests& end_requests)
+    : CupsJobProcess(serving_with_a_printer(std::move(destination), timeout, clock), timeout, clock, end_requests) {}
+
 void CupsJobProcess::start_child() {
   note_.clear();
   unsent_.clear();
@@ -183,7 +178,8 @@ void CupsJobProcess::start_child() {
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (getppid() != program) _exit(1);
     leave_the_program(ends[1]);
-    serve_the_program(3, destination_, timeout_, clock_);
+    child_work_(3);
+    _exit(0);
   }
   ::close(ends[1]);
   if (child_ < 0) {
@@ -199,7 +195,7 @@ void CupsJobProcess::ask(char request, std::string_view bytes) {
   auto last_word = clock_.now();
   std::string message;
   for (;;) {
-    if (!end_passed_on && end_requests_.request_held() && send_message(socket_, end_requested_message))
+    if (!end_passed_on && end_requests_.request_held() && send_message(socket_, job_messages::end_requested))
       end_passed_on = clock_.now();
     if (end_passed_on && clock_.now() - *end_passed_on >= stop_allowed) {
       child_stopped();
@@ -213,12 +209,12 @@ void CupsJobProcess::ask(char request, std::string_view bytes) {
     last_word = clock_.now();
     const std::string_view text = std::string_view(message).substr(1);
     switch (message[0]) {
-      case working_message: break;
-      case job_message: job_ = text; break;
-      case note_message: note_ = text; break;
-      case done_answer: return;
-      case stopped_answer: throw PrinterStopped{};
-      case fault_answer: throw PrinterFault{cause_of_fault(text)};
+      case job_messages::working: break;
+      case job_messages::job: job_ = text; break;
+      case job_messages::note: note_ = text; break;
+      case job_messages::done: return;
+      case job_messages::stopped: throw PrinterStopped{};
+      case job_messages::fault: throw PrinterFault{cause_of_fault(text)};
       default: child_lost(PrinterCause::io_error);
     }
   }
@@ -274,7 +270,7 @@ void CupsJobProcess::write(std::string_view bytes) {
 void CupsJobProcess::send(std::string_view bytes) {
   while (!bytes.empty()) {
     const std::string_view part = bytes.substr(0, largest_message - 1);
-    ask(bytes_message, part);
+    ask(job_messages::bytes, part);
     bytes.remove_prefix(part.size());
   }
 }
@@ -283,7 +279,7 @@ void CupsJobProcess::end_report() {
   if (child_ < 0) return;
   send(unsent_);
   unsent_.clear();
-  ask(end_report_message);
+  ask(job_messages::end_report);
   reap(close_allowed);
 }
 
@@ -293,14 +289,14 @@ void CupsJobProcess::close() {
   // the run is why it goes out): the child bounds it, and a child that has
   // not answered in time is given up, its job named.
   bool answered = false;
-  if (send_message(socket_, close_message)) {
+  if (send_message(socket_, job_messages::close)) {
     std::string message;
     for (const auto deadline = clock_.now() + close_allowed; clock_.now() < deadline && !answered;) {
       const Received received = receive_message(socket_, message, static_cast<int>(poll_step.count()));
       if (received == Received::closed) break;
       if (received != Received::message) continue;
-      if (message[0] == note_message) note_ = message.substr(1);
-      answered = message[0] == done_answer;
+      if (message[0] == job_messages::note) note_ = message.substr(1);
+      answered = message[0] == job_messages::done;
     }
   }
   if (answered) reap(std::chrono::milliseconds(100));

@@ -15,7 +15,9 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "devices/end_requests.h"
 #include "devices/monotonic_clock.h"
@@ -24,12 +26,36 @@
 
 namespace qrv {
 
+// The messages between the program and the child, each one packet whose
+// first byte says what it is.
+namespace job_messages {
+// From the program: the report's bytes, its end, close (cancel what is not
+// finished), and a request to end the run.
+inline constexpr char bytes = 'B';
+inline constexpr char end_report = 'F';
+inline constexpr char close = 'C';
+inline constexpr char end_requested = 'E';
+// From the child: the job it started ("queue-id"), the note after a
+// failure, and one answer a request: done, stopped, or a fault and its
+// cause.
+inline constexpr char job = 'J';
+inline constexpr char note = 'N';
+inline constexpr char working = 'W';  // still at it: the printer's waits go on
+inline constexpr char done = 'D';
+inline constexpr char stopped = 'S';
+inline constexpr char fault = 'P';  // a PrinterFault, then its failure's wire byte (printer_failures)
+}  // namespace job_messages
+
 class CupsJobProcess final : public PrinterPort {
  public:
   // `destination` empty: the default destination.
   CupsJobProcess(std::string destination, std::chrono::seconds timeout, MonotonicClock& clock,
-                 EndRequests& end_requests)
-      : destination_(std::move(destination)), timeout_(timeout), clock_(clock), end_requests_(end_requests) {}
+                 EndRequests& end_requests);
+  // What the child does with its end of the socket, in place of serving
+  // the program with a CupsPrinter: a test's child answers as it likes.
+  using ChildWork = std::function<void(int socket)>;
+  CupsJobProcess(ChildWork child_work, std::chrono::seconds timeout, MonotonicClock& clock, EndRequests& end_requests)
+      : child_work_(std::move(child_work)), timeout_(timeout), clock_(clock), end_requests_(end_requests) {}
   ~CupsJobProcess() override { close(); }
   CupsJobProcess(const CupsJobProcess&) = delete;
   CupsJobProcess& operator=(const CupsJobProcess&) = delete;
@@ -67,7 +93,7 @@ class CupsJobProcess final : public PrinterPort {
   // Waits for the child to end, and kills it past `limit`.
   void reap(std::chrono::milliseconds limit);
 
-  std::string destination_;
+  ChildWork child_work_;
   std::chrono::seconds timeout_;
   MonotonicClock& clock_;
   EndRequests& end_requests_;

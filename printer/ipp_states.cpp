@@ -91,7 +91,7 @@ std::optional<PrinterCause> cause_of_job(const JobProgress& job, const PrinterCo
   if (job.state == JobState::processing)
     for (const auto* reasons : {&job.printer_reasons, &printer.reasons}) {
       const std::optional<PrinterCause> reported = cause_of_reasons(*reasons);
-      if (reported == PrinterCause::fault || reported == PrinterCause::out_of_paper) return reported;
+      if (reported && failure_of(*reported).stops_the_printer) return reported;
     }
   if (job.state != JobState::stopped && !printer.stopped) return std::nullopt;
   return cause_of_reasons(printer.reasons).value_or(PrinterCause::not_ready);

@@ -64,9 +64,9 @@ std::optional<PrinterCause> cause_of_reasons(const std::vector<std::string>& rea
 
 // What the job's and printer's states say while the program waits for the
 // job: nullopt while it may still print; io_error for a job that failed
-// for no known reason. A fault or paper out its printer reports while the
-// job prints is the message at once, though the job may go on once it is
-// cleared.
+// for no known reason. A failure that stops the printer (a fault, paper
+// out), reported while the job prints, is the message at once, though the
+// job may go on once it is cleared.
 std::optional<PrinterCause> cause_of_job(const JobProgress& job, const PrinterCondition& printer);
 
 }  // namespace qrv

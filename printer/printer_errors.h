@@ -33,18 +33,24 @@ struct PrinterFailure {
   // device is found missing at the first byte printed); a device that
   // fails so once bytes went out may have printed part of it.
   bool nothing_printed;
+  // The printer stands for it until someone sees to it (its paper, a
+  // fault): reported while a job prints, it is the message at once, though
+  // the job may go on once it is cleared.
+  bool stops_the_printer;
 };
 
 // The one table of the printer's failures. A new failure is its name in
-// PrinterCause, its row here (a wire byte no row has, its message) and its
-// case in the test of this table; then the devices that find it throw it.
+// PrinterCause, its row here (a wire byte no row has, its message, its
+// facts) and its case in the test of this table; then the devices that
+// find it throw it.
 inline constexpr std::array printer_failures{
-    PrinterFailure{PrinterCause::unavailable, 'U', "Device unavailable", true},
-    PrinterFailure{PrinterCause::not_ready, 'T', "Device timeout", false},
-    PrinterFailure{PrinterCause::fault, 'F', "Device fault", false},
-    PrinterFailure{PrinterCause::out_of_paper, 'P', "Out of paper", false},
-    PrinterFailure{PrinterCause::permission_denied, 'D', "Permission denied", false},
-    PrinterFailure{PrinterCause::io_error, 'I', device_io_error, false},
+    // cause, wire byte, message, nothing printed, stops the printer
+    PrinterFailure{PrinterCause::unavailable, 'U', "Device unavailable", true, false},
+    PrinterFailure{PrinterCause::not_ready, 'T', "Device timeout", false, false},
+    PrinterFailure{PrinterCause::fault, 'F', "Device fault", false, true},
+    PrinterFailure{PrinterCause::out_of_paper, 'P', "Out of paper", false, true},
+    PrinterFailure{PrinterCause::permission_denied, 'D', "Permission denied", false, false},
+    PrinterFailure{PrinterCause::io_error, 'I', device_io_error, false, false},
 };
 
 // No failure twice, no wire byte twice, and a row for the I/O error: the

@@ -13,16 +13,17 @@ struct FailureCase {
   PrinterCause cause;
   std::string_view message;
   bool nothing_printed;
+  bool stops_the_printer;
 };
 
 // Every failure of the printer, with its message as the clerk reads it.
 constexpr FailureCase every_failure[] = {
-    {PrinterCause::unavailable, "Device unavailable", true},
-    {PrinterCause::not_ready, "Device timeout", false},
-    {PrinterCause::fault, "Device fault", false},
-    {PrinterCause::out_of_paper, "Out of paper", false},
-    {PrinterCause::permission_denied, "Permission denied", false},
-    {PrinterCause::io_error, "Device I/O error", false},
+    {PrinterCause::unavailable, "Device unavailable", true, false},
+    {PrinterCause::not_ready, "Device timeout", false, false},
+    {PrinterCause::fault, "Device fault", false, true},
+    {PrinterCause::out_of_paper, "Out of paper", false, true},
+    {PrinterCause::permission_denied, "Permission denied", false, false},
+    {PrinterCause::io_error, "Device I/O error", false, false},
 };
 
 TEST(PrinterFailures, EachHasItsMessageAndCrossesTheWireAsItself) {
@@ -32,6 +33,7 @@ TEST(PrinterFailures, EachHasItsMessageAndCrossesTheWireAsItself) {
     EXPECT_EQ(failure.cause, c.cause) << c.message << ": no row of its own";
     EXPECT_EQ(message_of(c.cause), c.message);
     EXPECT_EQ(failure.nothing_printed, c.nothing_printed) << c.message;
+    EXPECT_EQ(failure.stops_the_printer, c.stops_the_printer) << c.message;
     EXPECT_EQ(cause_of_wire_byte(failure.wire_byte), c.cause) << c.message;
   }
 }

@@ -6,6 +6,7 @@
 #include "keyboard/key_decoder.h"
 #include "keyboard/line_editor.h"
 #include "screen/screen_model.h"
+#include "terminal/terminal_entry.h"
 
 namespace {
 
@@ -33,9 +34,13 @@ void check(const qrv::LineEditor& editor, const qrv::ScreenModel& screen) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const qrv::Cp437Codec codec("UTF-8");
   if (size == 0) return 0;
-  // The high bit: ESC [ P is Pause; the next: an entry's keys that clash
-  // with the common forms, as a Wyse's and an IBM 3151's do.
-  qrv::KeyRules rules{.entry_keys = {}, .csi_p_is_pause = data[0] >= 0x80};
+  // The high bit: every terminal's quirks at once, else those of a
+  // terminal without an entry; the next: an entry's keys that clash with
+  // the common forms, as a Wyse's and an IBM 3151's do.
+  qrv::KeyRules rules = qrv::TerminalDescription{}.keys;
+  if (data[0] >= 0x80)
+    for (const qrv::TerminalQuirk& quirk : qrv::terminal_quirks())
+      for (const qrv::KeyForm& form : quirk.keys) rules.forms_beside_entry.add(std::string(form.sent), form.key);
   if ((data[0] & 0x40) != 0)
     for (const char* sent : {"\b", "\n", "\x1bW", "\x01@\r", "\x1b[M", "\x1bP \b", "\x7f", "\x1bOA"})
       rules.entry_keys.add(sent, qrv::Key{qrv::KeyKind::left});

@@ -53,7 +53,7 @@ bool all_digits(std::string_view text) {
 }
 
 // The key of "ESC [ <parameters> <final>".
-std::optional<Key> csi_key(std::string_view parameters, char final, bool csi_p_is_pause) {
+std::optional<Key> csi_key(std::string_view parameters, char final) {
   if (parameters.starts_with('<') && (final == 'M' || final == 'm')) return std::nullopt;  // a mouse report
   switch (final) {
     case '~':
@@ -63,25 +63,12 @@ std::optional<Key> csi_key(std::string_view parameters, char final, bool csi_p_i
     case 'D': return Key{KeyKind::left};
     case 'H': return Key{KeyKind::home};
     case 'F': return Key{KeyKind::end};
-    case 'P': return Key{parameters.empty() && csi_p_is_pause ? KeyKind::pause : KeyKind::inert};
     default: return Key{KeyKind::inert};  // Up, Down, function keys, Shift-Tab, ...
   }
 }
 
-// rxvt's Shift with an arrow, "ESC [ a" to "ESC [ d", and its Ctrl with an
-// arrow, "ESC O a" to "ESC O d": the arrow.
-std::optional<Key> shifted_arrow(char final) {
-  switch (final) {
-    case 'a':
-    case 'b': return Key{KeyKind::inert};
-    case 'c': return Key{KeyKind::right};
-    case 'd': return Key{KeyKind::left};
-    default: return std::nullopt;
-  }
-}
-
 // After "ESC [": parameters and intermediates up to the final byte.
-KeyReading read_csi(std::string_view rest, bool csi_p_is_pause) {
+KeyReading read_csi(std::string_view rest) {
   if (rest.empty()) return goes_on;
   if (rest.front() == '[') return rest.size() == 1 ? goes_on : whole(KeyKind::inert);  // the console's F1-F5
   // An X10 mouse report, which the program never asks for: three bytes follow.
@@ -89,12 +76,9 @@ KeyReading read_csi(std::string_view rest, bool csi_p_is_pause) {
   for (std::size_t at = 0; at < rest.size(); ++at) {
     const auto byte = static_cast<unsigned char>(rest[at]);
     if (byte >= 0x40 && byte <= 0x7E) {
-      // Another small letter alone ends no key's sequence.
-      if (at == 0 && byte >= 'a' && byte <= 'z') {
-        const auto arrow = shifted_arrow(rest[at]);
-        return arrow ? whole(arrow) : no_key;
-      }
-      return whole(csi_key(rest.substr(0, at), rest[at], csi_p_is_pause));
+      // A small letter alone ends no key's sequence.
+      if (at == 0 && byte >= 'a' && byte <= 'z') return no_key;
+      return whole(csi_key(rest.substr(0, at), rest[at]));
     }
     // rxvt's Shift with Home, End, Ins, Del and the page keys: "ESC [ 7 $".
     if (byte == '$' && at > 0 && all_digits(rest.substr(0, at))) return whole(tilde_key(rest.substr(0, at)));
@@ -103,44 +87,21 @@ KeyReading read_csi(std::string_view rest, bool csi_p_is_pause) {
   return rest.size() < 32 ? goes_on : no_key;
 }
 
-// The cursor key printed under a keypad digit or ".", by the letter of the
-// digit's application form; none for the operators and ",".
-std::optional<Key> keypad_cursor_key(char final) {
-  switch (final) {
-    case 'n': return Key{KeyKind::del};
-    case 'p': return Key{KeyKind::insert};
-    case 'q': return Key{KeyKind::end};
-    case 't': return Key{KeyKind::left};
-    case 'v': return Key{KeyKind::right};
-    case 'w': return Key{KeyKind::home};
-    case 'r':
-    case 's':
-    case 'u':
-    case 'x':
-    case 'y': return Key{KeyKind::inert};  // Down, the page keys, Begin, Up
-    default: return std::nullopt;
-  }
-}
-
 // A keypad key in application mode by the letter after ESC O (or ESC ? on
-// a VT52): its label, or with `cursor_keys` the cursor key printed under
-// a digit or ".".
-std::optional<Key> keypad_key(char final, bool cursor_keys) {
+// a VT52): its label.
+std::optional<Key> keypad_key(char final) {
   if (final == 'M') return Key{KeyKind::enter};
   if (final == 'X') return Key{KeyKind::character, '='};
   if (final < 'j' || final > 'y') return std::nullopt;
-  if (cursor_keys)
-    if (const auto key = keypad_cursor_key(final)) return key;
   return Key{KeyKind::character, "*+,-./0123456789"[final - 'j']};
 }
 
 // After "ESC O": cursor keys, Home and End, F1-F4 and the keypad in
 // application mode.
-KeyReading read_ss3(std::string_view rest, bool keypad_cursor_keys) {
+KeyReading read_ss3(std::string_view rest) {
   if (rest.empty()) return goes_on;
   const char final = rest.front();
-  if (const auto key = keypad_key(final, keypad_cursor_keys)) return whole(key);
-  if (const auto arrow = shifted_arrow(final)) return whole(arrow);
+  if (const auto key = keypad_key(final)) return whole(key);
   switch (final) {
     case 'C': return whole(KeyKind::right);
     case 'D': return whole(KeyKind::left);
@@ -160,7 +121,7 @@ KeyReading read_ss3(std::string_view rest, bool keypad_cursor_keys) {
 // After "ESC ?": a VT52's keypad in its alternate (application) mode.
 KeyReading read_vt52_keypad(std::string_view rest) {
   if (rest.empty()) return goes_on;
-  const auto key = keypad_key(rest.front(), false);
+  const auto key = keypad_key(rest.front());
   return key ? whole(key) : no_key;
 }
 
@@ -178,22 +139,19 @@ KeyReading read_terminal_string(std::string_view rest, bool bell_ends_it) {
 
 }  // namespace
 
-KeyReading read_common_key(std::string_view sequence, const FormMeanings& meanings) {
+KeyReading read_common_key(std::string_view sequence) {
   if (sequence.front() != escape)
     return sequence.size() == 1 ? whole(control_key(static_cast<unsigned char>(sequence.front()))) : no_key;
   if (sequence.size() == 1) return goes_on;
   switch (sequence[1]) {
-    case '[': return read_csi(sequence.substr(2), meanings.csi_p_is_pause);
-    case 'O': return read_ss3(sequence.substr(2), meanings.keypad_forms_are_cursor_keys);
+    case '[': return read_csi(sequence.substr(2));
+    case 'O': return read_ss3(sequence.substr(2));
     case '?': return read_vt52_keypad(sequence.substr(2));
     case 'P':
     case 'X':
     case '^':
     case '_': return read_terminal_string(sequence.substr(2), false);
     case ']': return read_terminal_string(sequence.substr(2), true);
-    // xterm's Home and End in its VT52 mode, which VT52 entries do not list
-    case 'H': return sequence.size() == 2 ? whole(KeyKind::home) : no_key;
-    case 'F': return sequence.size() == 2 ? whole(KeyKind::end) : no_key;
     default: return no_key;
   }
 }
@@ -205,7 +163,7 @@ bool starts_terminal_string(std::string_view sequence) {
 
 bool is_keypad_form(std::string_view sequence) {
   return sequence.size() == 3 && sequence[0] == escape && (sequence[1] == 'O' || sequence[1] == '?') &&
-         keypad_key(sequence[2], false).has_value();
+         keypad_key(sequence[2]).has_value();
 }
 
 }  // namespace qrv

@@ -1,10 +1,11 @@
 // What terminals' keys send whatever their entries say: a control byte
 // alone, ECMA-48's control sequences as xterm (in normal and application
-// mode), rxvt, the Linux console, tmux and screen send them, the keypad in
-// application mode (ESC O, and ESC ? in VT52 mode), and xterm's Home and
-// End in its VT52 mode. Strings a terminal sends of its own (DCS, OSC,
-// APC, PM, SOS: answers to questions the program never asks) are read to
-// their terminator and are no key.
+// mode), rxvt, the Linux console, tmux and screen send them, and the keypad
+// in application mode (ESC O, and ESC ? in VT52 mode). Strings a terminal
+// sends of its own (DCS, OSC, APC, PM, SOS: answers to questions the
+// program never asks) are read to their terminator and are no key. The
+// forms only some terminals send are their quirks, which the key rules
+// hold.
 #pragma once
 
 #include <optional>
@@ -21,19 +22,8 @@ struct KeyReading {
   std::optional<Key> key;  // that key; none for a mouse report or a terminal's string
 };
 
-// Forms whose key depends on the terminal.
-struct FormMeanings {
-  // ESC [ P is the Pause key, else a key that edits nothing.
-  bool csi_p_is_pause = false;
-  // The keypad's application forms of the digits and "." (ESC O p ...
-  // ESC O y, ESC O n) are the cursor keys printed under those digits: rxvt
-  // and st send them so with Num Lock off, and the digits themselves with
-  // it on. Elsewhere they are the digits, as a VT100's keypad sends them.
-  bool keypad_forms_are_cursor_keys = false;
-};
-
 // `sequence` starts with a control byte.
-KeyReading read_common_key(std::string_view sequence, const FormMeanings& meanings);
+KeyReading read_common_key(std::string_view sequence);
 
 // ESC and the letter that starts a terminal's string (DCS, OSC, APC, PM,
 // SOS), and maybe some of the string.

@@ -12,6 +12,19 @@ bool is_control(char byte) {
   return value < 0x20 || value == 0x7F;
 }
 
+// The bytes as `table` has them, else as `beneath` reads them: a string
+// of the table goes first, and where a longer one starts with the bytes
+// they may go on.
+KeyReading listed_before(const KeyTable& table, std::string_view bytes, const KeyReading& beneath) {
+  const KeyTable::Match listed = table.match(bytes);
+  if (listed.whole != nullptr && !listed.longer)
+    return KeyReading{.may_go_on = false, .whole = true, .key = *listed.whole};
+  if (!listed.longer) return beneath;
+  return KeyReading{.may_go_on = true,
+                    .whole = listed.whole != nullptr || beneath.whole,
+                    .key = listed.whole != nullptr ? *listed.whole : beneath.key};
+}
+
 }  // namespace
 
 std::vector<Key> KeyDecoder::feed(std::string_view bytes, time_point now) {
@@ -86,20 +99,13 @@ void KeyDecoder::take_character_byte(char byte, std::vector<Key>& keys) {
 }
 
 KeyReading KeyDecoder::read(std::string_view sequence) const {
-  const KeyTable::Match listed = rules_.entry_keys.match(sequence);
-  if (listed.whole != nullptr && !listed.longer)
-    return KeyReading{.may_go_on = false, .whole = true, .key = *listed.whole};
   // Esc before another control byte or sequence: Alt held with that key,
   // which is the key.
   const bool alt_with_a_key = sequence.size() >= 2 && sequence[0] == '\x1b' && is_control(sequence[1]);
-  const KeyReading common =
-      alt_with_a_key ? read(sequence.substr(1))
-                     : read_common_key(sequence, {.csi_p_is_pause = rules_.csi_p_is_pause,
-                                                  .keypad_forms_are_cursor_keys = rules_.keypad_forms_are_cursor_keys});
-  if (!listed.longer) return common;
-  return KeyReading{.may_go_on = true,
-                    .whole = listed.whole != nullptr || common.whole,
-                    .key = listed.whole != nullptr ? *listed.whole : common.key};
+  const KeyReading beside_entry = alt_with_a_key
+                                      ? read(sequence.substr(1))
+                                      : listed_before(rules_.forms_beside_entry, sequence, read_common_key(sequence));
+  return listed_before(rules_.entry_keys, sequence, beside_entry);
 }
 
 void KeyDecoder::decide(bool at_pause, std::vector<Key>& keys) {

@@ -1,8 +1,9 @@
 // Keys from the bytes terminals send: the strings the terminal's entry
-// lists first, then the forms terminals send outside their entries where
-// no string of the entry is in their way (ECMA-48's control sequences of
-// xterm, rxvt, the Linux console, tmux and screen, in normal and
-// application mode); a BREAK on the line as the terminal marks it.
+// lists first, then the forms its keys send beside them, then the forms
+// terminals send outside their entries, each where no string before it is
+// in its way (ECMA-48's control sequences of xterm, rxvt, the Linux
+// console, tmux and screen, in normal and application mode); a BREAK on
+// the line as the terminal marks it.
 // Incremental, so a sequence may arrive split across reads. A sequence's
 // bytes come close together: after a pause the bytes so far are keys of
 // their own (a lone Esc, or Esc and a key typed after it), decided by the
@@ -30,12 +31,10 @@ namespace qrv {
 struct KeyRules {
   // The entry's keys.
   KeyTable entry_keys;
-  // ESC [ P is the Linux console's Pause (and Ctrl-Break on a keymap that
-  // has no Break): no other key of the terminal sends it.
-  bool csi_p_is_pause = false;
-  // The keypad's application forms of the digits are its cursor keys, as
-  // rxvt and st send them with Num Lock off.
-  bool keypad_forms_are_cursor_keys = false;
+  // What its keys send beside them, as the terminal's quirks say: the
+  // Linux console's Pause (ESC [ P), the keypad's cursor keys of rxvt and
+  // st, the forms some terminals send under another's entry.
+  KeyTable forms_beside_entry;
   // The longest pause between two bytes of one key's sequence.
   std::chrono::milliseconds sequence_gap{50};
 };
@@ -61,8 +60,8 @@ class KeyDecoder {
   void take(char byte, std::vector<Key>& keys);
   void take_byte(char byte, std::vector<Key>& keys);
   void take_character_byte(char byte, std::vector<Key>& keys);
-  // What `sequence` is: the entry's strings first, then what terminals send
-  // whatever their entries say.
+  // What `sequence` is: the entry's strings first, then the forms beside
+  // them, then what terminals send whatever their entries say.
   KeyReading read(std::string_view sequence) const;
   // The sequence begun decided, where it can be or `at_pause` says it must
   // be: a key, or its first bytes a key and the rest read afresh.

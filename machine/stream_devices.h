@@ -34,9 +34,9 @@ struct StandardStreams {
 
 class StreamDevices {
  public:
-  // `description`: the terminal's, read for TERM's value `term`.
-  StreamDevices(StandardStreams streams, const TerminalDescription& description, const char* term,
-                const Cp437Codec& codec, BreakRequests& breaks, SteadyClock& clock);
+  // `description`: the terminal's, read for TERM's value.
+  StreamDevices(StandardStreams streams, const TerminalDescription& description, const Cp437Codec& codec,
+                BreakRequests& breaks, SteadyClock& clock);
   StreamDevices(const StreamDevices&) = delete;
   StreamDevices& operator=(const StreamDevices&) = delete;
 
@@ -48,7 +48,7 @@ class StreamDevices {
   ClosingKeyWait* closing_key();
 
  private:
-  Screen& make_screen(const TerminalDescription& description, const char* term, const Cp437Codec& codec);
+  Screen& make_screen(const TerminalDescription& description, const Cp437Codec& codec);
   LineInput& make_input(const TerminalDescription& description, const Cp437Codec& codec, BreakRequests& breaks,
                         SteadyClock& clock);
 

@@ -83,12 +83,12 @@ Cp437Codec codec_of_the_locale() {
 
 // The run on this machine's devices, once the terminal's description is
 // read.
-int run_with(StandardStreams streams, const TerminalDescription& description, const char* term,
-             InterruptSignals& breaks, void (*workflow)()) {
+int run_with(StandardStreams streams, const TerminalDescription& description, InterruptSignals& breaks,
+             void (*workflow)()) {
   const Cp437Codec codec = codec_of_the_locale();
   const SystemClock clock;
   SteadyClock steady_clock;
-  StreamDevices stream_devices(streams, description, term, codec, breaks, steady_clock);
+  StreamDevices stream_devices(streams, description, codec, breaks, steady_clock);
   RunConsole console(stream_devices.screen(), stream_devices.input(), stream_devices.tones(),
                      stream_devices.closing_key());
 
@@ -121,9 +121,9 @@ int run_on_this_machine(void (*workflow)()) {
   // The terminal's own description decides how the screens are drawn and
   // what its keys mean. Read once the break key is the run's, so that it
   // cuts a wait short; nothing to read when neither side is a terminal.
-  const char* term = std::getenv("TERM");
-  const TerminalDescription description = read_description_in_time(streams.any_terminal() ? term : nullptr);
-  return run_with(streams, description, term, breaks, workflow);
+  const TerminalDescription description =
+      read_description_in_time(streams.any_terminal() ? std::getenv("TERM") : nullptr);
+  return run_with(streams, description, breaks, workflow);
 }
 
 }  // namespace qrv

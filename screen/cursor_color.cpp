@@ -4,8 +4,8 @@
 
 namespace qrv {
 
-bool cursor_lost_on_black(const char* term, const char* colorfgbg) {
-  if (term == nullptr || colorfgbg == nullptr || !std::string_view(term).starts_with("rxvt")) return false;
+bool cursor_lost_on_black(bool cursor_in_foreground_color, const char* colorfgbg) {
+  if (!cursor_in_foreground_color || colorfgbg == nullptr) return false;
   const std::string_view colors(colorfgbg);
   return colors.substr(0, colors.find(';')) == "0";
 }

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "keyboard/common_keys.h"
+#include "terminal/terminal_quirks.h"
 #include "terminal/terminfo.h"
 #include "tty/terminal_line.h"
 
@@ -138,26 +139,6 @@ std::chrono::milliseconds sequence_gap(int line) {
   return std::chrono::milliseconds(std::max(50, 4 * 10 * 1000 / speed + 1));
 }
 
-// rxvt and st, whose keypads send the digits' application forms for the
-// cursor keys under them with Num Lock off (and the digits themselves with
-// it on).
-bool keypad_forms_are_cursor_keys(const Terminfo& terminfo) {
-  for (const std::string& name : terminfo.names())
-    if (name.starts_with("rxvt") || name == "st" || name.starts_with("st-") || name.starts_with("stterm")) return true;
-  return false;
-}
-
-KeyRules read_key_rules(const Terminfo& terminfo, int line) {
-  KeyRules rules{.entry_keys = read_entry_keys(terminfo),
-                 .keypad_forms_are_cursor_keys = keypad_forms_are_cursor_keys(terminfo),
-                 .sequence_gap = sequence_gap(line)};
-  // ESC [ P is the Linux console's Pause, where the entry is the console's
-  // (its F1 is ESC [ [ A) and lists no key that sends it.
-  const auto console_f1 = rules.entry_keys.match("\x1b[[A");
-  rules.csi_p_is_pause = console_f1.whole != nullptr && rules.entry_keys.match("\x1b[P").whole == nullptr;
-  return rules;
-}
-
 }  // namespace
 
 TerminalDescription read_terminal_description(const char* term, int line) {
@@ -168,7 +149,11 @@ TerminalDescription read_terminal_description(const char* term, int line) {
   description.erases_in_color = terminfo.flag(Terminfo::bce);
   description.scrolls_at_last_cell = terminfo.flag(Terminfo::am) && !terminfo.flag(Terminfo::xenl);
   description.flow_control = terminfo.flag(Terminfo::xon);
-  description.keys = read_key_rules(terminfo, line);
+  KeyTable entry_keys = read_entry_keys(terminfo);
+  const TerminalQuirks quirks = quirks_of(TerminalIdentity{.names = terminfo.names(), .entry_keys = &entry_keys});
+  description.keys = KeyRules{
+      .entry_keys = std::move(entry_keys), .forms_beside_entry = quirks.keys, .sequence_gap = sequence_gap(line)};
+  description.cursor_in_foreground_color = quirks.cursor_in_foreground_color;
   return description;
 }
 

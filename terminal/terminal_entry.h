@@ -6,6 +6,7 @@
 #include "keyboard/key_decoder.h"
 #include "screen/control_strings.h"
 #include "screen/terminal_renderer.h"
+#include "terminal/terminal_quirks.h"
 
 namespace qrv {
 
@@ -19,8 +20,11 @@ struct TerminalDescription {
   bool scrolls_at_last_cell = false;
   // It paces the output with XON and XOFF (xon): padding is not sent.
   bool flow_control = false;
-  // What its keys send.
-  KeyRules keys;
+  // Its cursor is drawn in its foreground colour unless it is given one.
+  bool cursor_in_foreground_color = false;
+  // What its keys send; without an entry, the forms its quirks say any
+  // terminal may send.
+  KeyRules keys{.entry_keys = {}, .forms_beside_entry = quirks_of(TerminalIdentity{}).keys};
 };
 
 // How the screens are drawn on the terminal: the strings, the palette its

@@ -1,9 +1,12 @@
-// Which terminals would hide their cursor on the black screen, and the
-// colour sequences a run sends them: light while drawing, black when the
-// terminal is given back, and nothing to any other terminal.
+// Which terminals would hide their cursor on the black screen, by their
+// entries and COLORFGBG, and the colour sequences a run sends them: light
+// while drawing, black when the terminal is given back, and nothing to any
+// other terminal.
 #include "screen/cursor_color.h"
 
 #include <gtest/gtest.h>
+
+#include "terminal/terminal_entry.h"
 
 namespace qrv::testing {
 namespace {
@@ -26,7 +29,8 @@ TEST(CursorColor, OnlyRxvtOnABlackForegroundLosesItsCursor) {
            Environment{"xterm-256color", "0;default;15", false},  // draws a cursor of its own
            Environment{nullptr, "0;default;15", false},
        })
-    EXPECT_EQ(cursor_lost_on_black(case_.term, case_.colorfgbg), case_.lost)
+    EXPECT_EQ(cursor_lost_on_black(read_terminal_description(case_.term).cursor_in_foreground_color, case_.colorfgbg),
+              case_.lost)
         << (case_.term ? case_.term : "no TERM") << " " << (case_.colorfgbg ? case_.colorfgbg : "no COLORFGBG");
 }
 

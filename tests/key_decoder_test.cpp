@@ -16,7 +16,11 @@ const Cp437Codec codec("UTF-8");
 Key k(KeyKind kind) { return Key{kind}; }
 Key ch(char c) { return Key{KeyKind::character, c}; }
 
-Keys decode(std::string_view bytes, std::size_t chunk, KeyRules rules = {}) {
+// The keys of a terminal without an entry: the forms any terminal may
+// send, its quirks beside the entries say.
+KeyRules without_entry() { return TerminalDescription{}.keys; }
+
+Keys decode(std::string_view bytes, std::size_t chunk, KeyRules rules = without_entry()) {
   KeyDecoder decoder(codec, rules);
   const auto start = KeyDecoder::time_point{};
   Keys keys;
@@ -29,14 +33,8 @@ Keys decode(std::string_view bytes, std::size_t chunk, KeyRules rules = {}) {
   return keys;
 }
 
-KeyRules pause_rules() {
-  KeyRules rules;
-  rules.csi_p_is_pause = true;
-  return rules;
-}
-
 KeyRules gap_rules(std::chrono::milliseconds gap) {
-  KeyRules rules;
+  KeyRules rules = without_entry();
   rules.sequence_gap = gap;
   return rules;
 }
@@ -132,9 +130,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(KeyDecoder, EscBracketPIsPauseOnlyWhereTheRulesSaySo) {
   // The Linux console's Pause; xterm's Shift-F1 has a parameter.
-  EXPECT_EQ(decode("a\x1b[P\x1b[1;2Pb", 1, pause_rules()),
+  EXPECT_EQ(decode("a\x1b[P\x1b[1;2Pb", 1, read_terminal_description("linux").keys),
             (Keys{ch('a'), k(KeyKind::pause), k(KeyKind::inert), ch('b')}));
   EXPECT_EQ(decode("a\x1b[Pb", 1, KeyRules{}), (Keys{ch('a'), k(KeyKind::inert), ch('b')}));
+  EXPECT_EQ(decode("a\x1b[Pb", 1, without_entry()), (Keys{ch('a'), k(KeyKind::inert), ch('b')}));
 }
 
 // An entry's strings, as a Wyse, an IBM 3151 and cons25 list theirs, before
@@ -175,12 +174,10 @@ TEST(KeyDecoder, AMouseReportIsNoKeyWhateverTheEntryLists) {
 // Num Lock off, are the cursor keys under the digits; elsewhere the digits.
 TEST(KeyDecoder, KeypadFormsAreCursorKeysWhereTheRulesSaySo) {
   const std::string keypad = "\x1bOw\x1bOq\x1bOt\x1bOv\x1bOn\x1bOp\x1bOx\x1bOu\x1bOk\x1bOM";
-  KeyRules cursor_keys;
-  cursor_keys.keypad_forms_are_cursor_keys = true;
-  EXPECT_EQ(decode(keypad, 1, cursor_keys),
+  EXPECT_EQ(decode(keypad, 1, read_terminal_description("st").keys),
             (Keys{k(KeyKind::home), k(KeyKind::end), k(KeyKind::left), k(KeyKind::right), k(KeyKind::del),
                   k(KeyKind::insert), k(KeyKind::inert), k(KeyKind::inert), ch('+'), k(KeyKind::enter)}));
-  EXPECT_EQ(decode(keypad, 1, KeyRules{}),
+  EXPECT_EQ(decode(keypad, 1, without_entry()),
             (Keys{ch('7'), ch('1'), ch('4'), ch('6'), ch('.'), ch('0'), ch('8'), ch('5'), ch('+'), k(KeyKind::enter)}));
 }
 
@@ -212,6 +209,40 @@ TEST(KeyDecoder, EachEntrysKeypadAndShiftedKeys) {
     for (const std::size_t chunk : {std::size_t{1}, std::size_t{64}})
       EXPECT_EQ(decode(entry.bytes, chunk, read_terminal_description(entry.term).keys), entry.keys)
           << entry.term << ", chunk " << chunk;
+}
+
+// The forms each kind of terminal sends beside its entry: the ones any
+// terminal may send (xterm's Home and End in its VT52 mode, rxvt's Shift
+// and Ctrl with an arrow), and those of its own: the keypad's cursor keys
+// of st and rxvt, the Linux console's Pause.
+TEST(KeyDecoder, EachTerminalKindsFormsBesideItsEntry) {
+  const std::string typed =
+      "\x1bH\x1b"
+      "F\x1b[c\x1bOd\x1b[a\x1bOw\x1bOn\x1b[P";
+  const Keys common{k(KeyKind::home), k(KeyKind::end), k(KeyKind::right), k(KeyKind::left), k(KeyKind::inert)};
+  const auto then = [&common](Keys own) {
+    Keys keys = common;
+    keys.insert(keys.end(), own.begin(), own.end());
+    return keys;
+  };
+  const EntryFormsCase cases[] = {
+      {nullptr, typed, then({ch('7'), ch('.'), k(KeyKind::inert)})},
+      {"xterm-256color", typed, then({ch('7'), ch('.'), k(KeyKind::inert)})},
+      {"screen", typed, then({ch('7'), ch('.'), k(KeyKind::inert)})},
+      {"tmux-256color", typed, then({ch('7'), ch('.'), k(KeyKind::inert)})},
+      {"vt52", typed, then({ch('7'), ch('.'), k(KeyKind::inert)})},
+      {"vt100", typed, then({ch('7'), ch('.'), k(KeyKind::inert)})},
+      {"dumb", typed, then({ch('7'), ch('.'), k(KeyKind::inert)})},
+      {"st-256color", typed, then({k(KeyKind::home), k(KeyKind::del), k(KeyKind::inert)})},
+      {"stterm", typed, then({k(KeyKind::home), k(KeyKind::del), k(KeyKind::inert)})},
+      {"rxvt-unicode-256color", typed, then({k(KeyKind::home), k(KeyKind::del), k(KeyKind::inert)})},
+      {"rxvt", typed, then({k(KeyKind::home), k(KeyKind::del), k(KeyKind::inert)})},
+      {"linux", typed, then({ch('7'), ch('.'), k(KeyKind::pause)})},
+  };
+  for (const EntryFormsCase& entry : cases)
+    for (const std::size_t chunk : {std::size_t{1}, std::size_t{64}})
+      EXPECT_EQ(decode(entry.bytes, chunk, read_terminal_description(entry.term).keys), entry.keys)
+          << (entry.term ? entry.term : "no entry") << ", chunk " << chunk;
 }
 
 TEST(KeyDecoder, AMarkedFFIsOneTypedFF) {

@@ -67,7 +67,7 @@ struct PtySetup {
   bool printer_unavailable = false;
   bool colors = true;
   DrawingRules drawing;
-  KeyRules key_rules;
+  KeyRules key_rules = TerminalDescription{}.keys;  // a terminal's without an entry
   // Where set, the drawing and the keys are this entry's, read for the
   // pseudo-terminal's line as the program reads them.
   const char* term = nullptr;
@@ -738,6 +738,7 @@ INSTANTIATE_TEST_SUITE_P(
         TypedCase{"alt_letter", "st-256color", "hello\x1bx", "hello", 1},
         TypedCase{"alt_left", "rxvt-unicode-256color", "hello\x1b\x1bODX", "hellX", 0},
         TypedCase{"control_bytes", "xterm-256color", std::string("a\0\x01\x0f\x11\x13\x16\x1c" "b", 9), "ab", 7},
+        TypedCase{"xterm_vt52_home_end_without_entry", nullptr, "abc\x1bHX\x1b" "FY", "XbcY", 0},
         TypedCase{"vt52_keypad", "vt52", "\x1b?q\x1b?y\x1b?n\x1b?m\x1b?l", "19.-,", 0},
         TypedCase{"vt100_keypad", "vt100", "\x1bOt\x1bOx\x1bOy", "489", 0},
         TypedCase{"rxvt_keypad_without_num_lock", "rxvt-unicode-256color", "abcd\x1bOwX\x1bOq\x1bOt\x1bOn", "Xbc", 0},

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Measures qrv100 the way a clerk uses it, in a pseudo-terminal of the
-screen's size (services/screen_size.h), beside peers doing the same work:
+screen's size (core/contract/screen_size.h), beside peers doing the same work:
 a minimal ncurses program drawing the same session (bench/ncurses_session.c)
 without loading the locale, as qrv100 does not, and the same program
 loading it, as ncurses programs usually do; and, printing through a cupsd

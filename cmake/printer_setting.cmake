@@ -1,7 +1,7 @@
 # The printer settings read as the program reads them: a small tool built
-# from the program's own reading (printer/printer_address.cpp and
-# printer/printer_timeout.cpp) and run on them. A setting it refuses stops
-# the configure step with what is wrong and the forms it takes.
+# from the program's own reading (adapters/printer/printer_address.cpp and
+# adapters/printer/printer_timeout.cpp) and run on them. A setting it refuses
+# stops the configure step with what is wrong and the forms it takes.
 
 # The tool, built once a configure run from the sources as they are now,
 # for the machine the configure step runs on.
@@ -10,8 +10,8 @@ function(qrv_printer_setting_check result)
   set(tool ${tool_dir}/printer_setting_check)
   get_property(built GLOBAL PROPERTY qrv_printer_setting_check_built)
   if(NOT built)
-    set(sources ${PROJECT_SOURCE_DIR}/cmake/printer_setting_check.cpp ${PROJECT_SOURCE_DIR}/printer/printer_address.cpp
-                ${PROJECT_SOURCE_DIR}/printer/printer_timeout.cpp)
+    set(sources ${PROJECT_SOURCE_DIR}/cmake/printer_setting_check.cpp ${PROJECT_SOURCE_DIR}/adapters/printer/printer_address.cpp
+                ${PROJECT_SOURCE_DIR}/adapters/printer/printer_timeout.cpp)
     if(CMAKE_CROSSCOMPILING)
       # Run here, so built for the machine that builds (CXX_FOR_BUILD, as
       # Debian's cross builds name its compiler), not for the one the
@@ -21,7 +21,7 @@ function(qrv_printer_setting_check result)
         set(build_cxx c++)
       endif()
       file(MAKE_DIRECTORY ${tool_dir})
-      execute_process(COMMAND ${build_cxx} -std=c++20 -I${PROJECT_SOURCE_DIR} ${sources} -o ${tool}
+      execute_process(COMMAND ${build_cxx} -std=c++20 -I${PROJECT_SOURCE_DIR}/adapters ${sources} -o ${tool}
         RESULT_VARIABLE status OUTPUT_VARIABLE build_log ERROR_VARIABLE build_log)
       if(status EQUAL 0)
         set(built TRUE)
@@ -35,7 +35,7 @@ function(qrv_printer_setting_check result)
       unset(built CACHE)
       try_compile(built ${tool_dir}/build
         SOURCES ${sources}
-        CMAKE_FLAGS "-DINCLUDE_DIRECTORIES=${PROJECT_SOURCE_DIR}"
+        CMAKE_FLAGS "-DINCLUDE_DIRECTORIES=${PROJECT_SOURCE_DIR}/adapters"
         CXX_STANDARD 20
         CXX_STANDARD_REQUIRED ON
         OUTPUT_VARIABLE build_log

@@ -1,7 +1,7 @@
 // The address a failure report names: the CRC-16/CCITT of the source file's
 // base name and the line, pinned to known values, so that a change to the
 // checksum, which would move every address clerks read out, is caught.
-#include "services/call_site.h"
+#include "contract/call_site.h"
 
 #include <gtest/gtest.h>
 

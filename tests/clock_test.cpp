@@ -2,7 +2,7 @@
 
 #include <ctime>
 
-#include "devices/local_clock.h"
+#include "device_interfaces/local_clock.h"
 #include "machine/system_clock.h"
 
 namespace qrv {

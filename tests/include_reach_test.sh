@@ -7,8 +7,10 @@
 set -uo pipefail
 verdict=$1 source=$2 header=$3
 shift 3
-# A header that is not there would fail for the wrong reason.
-if [ ! -f "$source/$header" ]; then
+# A header that is not there would fail for the wrong reason. Its folder
+# stands in one of the layer folders (core/, adapters/, wiring/).
+in_tree=("$source"/*/"$header")
+if [ ! -f "${in_tree[0]}" ]; then
   echo "$header is no header of the source tree"
   exit 1
 fi

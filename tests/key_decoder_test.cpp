@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "terminal/terminal_entry.h"
+#include "terminfo/terminal_entry.h"
 
 namespace qrv {
 namespace {

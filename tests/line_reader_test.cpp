@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "devices/device_outcomes.h"
+#include "device_interfaces/device_outcomes.h"
 #include "screen/stream_screen.h"
 #include "tests/support/run_harness.h"
 

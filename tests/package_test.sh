@@ -26,7 +26,7 @@ fi
 (cd "$scratch/qrv100" && find . -type f ! -path ./.gitignore | sed 's#^\./##' | sort) > "$scratch/tree-files"
 # Then what the README's commands leave in a checkout, which git ignores:
 # build folders, a stand-in printer's file, a saved report, Python's cache.
-for left in build/CMakeCache.txt build-try/qrv100 build-sanitize/CMakeFiles/qrv100.dir/main.cpp.o printer.prn \
+for left in build/CMakeCache.txt build-try/qrv100 build-sanitize/CMakeFiles/qrv100.dir/wiring/main.cpp.o printer.prn \
   damage-report-20270104-093000.prn scripts/__pycache__/emulated_pc.cpython-311.pyc; do
   mkdir -p "$(dirname "$scratch/qrv100/$left")"
   : > "$scratch/qrv100/$left"

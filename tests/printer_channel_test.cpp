@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "devices/device_outcomes.h"
+#include "device_interfaces/device_outcomes.h"
 #include "tests/support/run_harness.h"
 
 namespace qrv::testing {

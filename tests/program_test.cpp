@@ -149,11 +149,11 @@ TEST_P(FailureAddress, NamesTheWorkflowCallThatFailed) {
 INSTANTIATE_TEST_SUITE_P(
     Calls, FailureAddress,
     ::testing::Values(AddressCase{"first_printer_line", "1\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\nn\n",
-                                  "Device unavailable", "workflow/printed_report.cpp",
+                                  "Device unavailable", "core/workflow/printed_report.cpp",
                                   "for (int i = 0; i < count; ++i) printer_line();", "1562"},
                       AddressCase{"form_field", "1\nAcme\n", "Input past end of file",
-                                  "workflow/entry_form.cpp", "read_line(Text(field.screen_prompt), true)", "75F5"},
-                      AddressCase{"menu", "", "Input past end of file", "workflow/main_flow.cpp",
+                                  "core/workflow/entry_form.cpp", "read_line(Text(field.screen_prompt), true)", "75F5"},
+                      AddressCase{"menu", "", "Input past end of file", "core/workflow/main_flow.cpp",
                                   "report.damage_kind = read_line(\" \");", "FBE7"}),
     [](const auto& test_case) { return std::string(test_case.param.name); });
 // clang-format on

@@ -1,6 +1,6 @@
 // The table of terminals' quirks: each row a quirk of its own, and the
 // terminals each row is taken for, by their entries' names and keys.
-#include "terminal/terminal_quirks.h"
+#include "terminfo/terminal_quirks.h"
 
 #include <gtest/gtest.h>
 

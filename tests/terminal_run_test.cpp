@@ -12,6 +12,7 @@
 #include <regex>
 #include <thread>
 
+#include "contract/screen_size.h"
 #include "keyboard/line_editor.h"
 #include "keyboard/terminal_keyboard.h"
 #include "machine/steady_clock.h"
@@ -20,8 +21,7 @@
 #include "run/run_console.h"
 #include "screen/cursor_color.h"
 #include "screen/terminal_screen.h"
-#include "services/screen_size.h"
-#include "terminal/terminal_entry.h"
+#include "terminfo/terminal_entry.h"
 #include "tests/support/ansi_interpreter.h"
 #include "tests/support/busy_cpu.h"
 #include "tests/support/noting_printer.h"

@@ -4,8 +4,8 @@
 #include <optional>
 #include <regex>
 
-#include "services/endings.h"
-#include "services/printer.h"
+#include "contract/endings.h"
+#include "contract/printer.h"
 #include "tests/support/run_harness.h"
 #include "workflow/field_table.h"
 

@@ -8,10 +8,10 @@
 #include <utility>
 #include <vector>
 
-#include "devices/end_requests.h"
-#include "devices/local_clock.h"
-#include "devices/system_log.h"
-#include "devices/tone_player.h"
+#include "device_interfaces/end_requests.h"
+#include "device_interfaces/local_clock.h"
+#include "device_interfaces/system_log.h"
+#include "device_interfaces/tone_player.h"
 #include "printer/printer_errors.h"
 #include "printer/printer_port.h"
 #include "printer/report_file.h"

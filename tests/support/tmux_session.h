@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "services/screen_size.h"
+#include "contract/screen_size.h"
 
 namespace qrv::testing {
 

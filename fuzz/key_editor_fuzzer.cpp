@@ -6,7 +6,7 @@
 #include "keyboard/key_decoder.h"
 #include "keyboard/line_editor.h"
 #include "screen/screen_model.h"
-#include "terminfo/terminal_entry.h"
+#include "terminfo/terminal_description.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "terminfo/terminal_entry.h"
+#include "terminfo/terminal_description.h"
 
 namespace qrv::testing {
 namespace {

@@ -8,7 +8,7 @@
 #include <functional>
 #include <random>
 
-#include "terminfo/terminal_entry.h"
+#include "terminfo/terminal_description.h"
 #include "tests/support/ansi_interpreter.h"
 #include "tests/support/terminfo_terminal.h"
 

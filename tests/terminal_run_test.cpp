@@ -21,7 +21,7 @@
 #include "run/run_console.h"
 #include "screen/cursor_color.h"
 #include "screen/terminal_screen.h"
-#include "terminfo/terminal_entry.h"
+#include "terminfo/terminal_description.h"
 #include "tests/support/ansi_interpreter.h"
 #include "tests/support/busy_cpu.h"
 #include "tests/support/noting_printer.h"

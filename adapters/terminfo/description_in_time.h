@@ -1,8 +1,8 @@
-// The terminal's description (terminfo/terminal_entry.h) for TERM, read
+// The terminal's description (terminfo/terminal_description.h) for TERM, read
 // from its terminfo entry within a bound.
 #pragma once
 
-#include "terminfo/terminal_entry.h"
+#include "terminfo/terminal_description.h"
 
 namespace qrv {
 

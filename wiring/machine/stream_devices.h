@@ -17,7 +17,7 @@
 #include "screen/terminal_screen.h"
 #include "signals/break_requests.h"
 #include "sound/chosen_tone_player.h"
-#include "terminfo/terminal_entry.h"
+#include "terminfo/terminal_description.h"
 #include "tty/byte_streams.h"
 #include "tty/terminal.h"
 

@@ -1,4 +1,4 @@
-#include "terminfo/terminal_entry.h"
+#include "terminfo/terminal_description.h"
 
 #include <algorithm>
 #include <cstdint>

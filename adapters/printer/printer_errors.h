@@ -10,8 +10,8 @@
 
 namespace qrv {
 
-// The printer's failures. Each has its row in printer_failures below, which
-// holds all that is known of it; the order here means nothing.
+// The printer's failures. Each has its row in printer_failures below: its
+// wire byte, its message and its facts. The order here means nothing.
 enum class PrinterCause {
   unavailable,  // no usable printer device
   not_ready,    // off-line, or no byte taken for the timeout
@@ -33,7 +33,7 @@ struct PrinterFailure {
   // device is found missing at the first byte printed); a device that
   // fails so once bytes went out may have printed part of it.
   bool nothing_printed;
-  // The printer stands for it until someone sees to it (its paper, a
+  // The printer stops for it until someone sees to it (its paper, a
   // fault): reported while a job prints, it is the message at once, though
   // the job may go on once it is cleared.
   bool stops_the_printer;

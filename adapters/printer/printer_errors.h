@@ -41,8 +41,8 @@ struct PrinterFailure {
 
 // The one table of the printer's failures. A new failure is its name in
 // PrinterCause, its row here (a wire byte no row has, its message, its
-// facts) and its case in the test of this table; then the devices that
-// find it throw it.
+// facts), its case in the test of this table and its entry among the
+// manual page's messages; then the devices that find it throw it.
 inline constexpr std::array printer_failures{
     // cause, wire byte, message, nothing printed, stops the printer
     PrinterFailure{PrinterCause::unavailable, 'U', "Device unavailable", true, false},

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Whether the README's code map (the table under "The code" whose first
 # column is "folder") names exactly the code folders of the tree: each
-# folder of a layer folder (core/, adapters/, wiring/) that holds a file.
+# folder of a layer folder (core/, adapters/, wiring/) that holds a file;
+# and whether each source file of a layer that the README names is there.
 # The tree is git's where the source is a checkout (files not yet committed
 # but not ignored included), else the files as they stand, as in a source
 # package's build.
@@ -41,4 +42,13 @@ if [ "$in_tree" != "$in_map" ]; then
   diff <(echo "$in_tree") <(echo "$in_map") | grep '^[<>]'
   exit 1
 fi
-echo "code map: the tree's $(wc -l <<< "$in_tree") code folders"
+# Each source file of a layer that the README names, as where a text is.
+layer_pattern=$(IFS='|'; echo "${layers[*]}")
+named=$(grep -o -E "\`($layer_pattern)/[^\` ]+\.(h|cpp)\`" "$source/README.md" | tr -d '\`' | sort -u)
+missing=$(while read -r file; do [ -f "$source/$file" ] || echo "$file"; done <<< "$named")
+if [ -n "$missing" ]; then
+  echo "The README names source files the tree does not have:"
+  echo "$missing"
+  exit 1
+fi
+echo "code map: the tree's $(wc -l <<< "$in_tree") code folders; the $(wc -l <<< "$named") source files named are there"

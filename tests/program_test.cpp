@@ -17,6 +17,7 @@
 #include "tests/support/program_fixture.h"
 #include "tests/support/scratch.h"
 #include "tests/support/tmux_session.h"
+#include "workflow/field_table.h"
 
 namespace qrv::testing {
 namespace {
@@ -209,7 +210,8 @@ TEST_F(ProgramTest, APrinterThatStopsTakingBytesTimesOut) {
   const auto started = std::chrono::steady_clock::now();
   const ProcessResult result = run(one_report("n", 200));  // more than the pipe holds
   const auto waited = std::chrono::steady_clock::now() - started;
-  expect_failure(result, "Device timeout", 132 + 2 * 14 * 3);
+  // Every field but the first padded to 200: three more lines each.
+  expect_failure(result, "Device timeout", 132 + 2 * (report_field_count - 1) * 3);
   EXPECT_GE(waited, std::chrono::seconds(2));
   char taken[8192];
   const ssize_t count = read(reader, taken, sizeof taken);

@@ -288,7 +288,7 @@ TEST_F(TerminalTest, TooSmallATerminalIsAskedToGrowThenRedrawn) {
 }
 
 TEST_F(TerminalTest, RedirectedInputIsShownOnTheTerminalScreen) {
-  const std::string input = "2\nAcme\n\n\n\n\n\n\n\n\n\n\n\n\n\nLast\nn\n";
+  const std::string input = "2\nAcme\n" + std::string(report_field_count - 2, '\n') + "Last\nn\n";
   TmuxSession tmux("cd " + shell_quote(work.string()) + " && printf " + shell_quote(input) + " | " +
                    shell_quote(program) + "; echo $? > status; sleep 60");
   ASSERT_TRUE(tmux.wait_for([this](const auto&) { return fs::exists(work / "status"); }));

@@ -106,25 +106,31 @@ std::string report_input(const std::string& kind, const std::vector<std::string>
 }
 
 std::vector<std::string> sample_values() {
-  std::vector<std::string> values = {"Acme Freight Supply",
-                                     "V-1001",
-                                     "PO-55821",
-                                     "R-7730",
-                                     "INV-90817",
-                                     "Northway Lines",
-                                     "TR-4410",
-                                     "PRO-338812",
-                                     "12-22-2026",
-                                     "Steel shelving, 6 ft",
-                                     "SH-600",
-                                     "3 cartons",
-                                     "Crushed corner, forklift damage",
-                                     "Receiving office",
-                                     "Accounts payable"};
+  // The samples by the field each is for, so that a field added anywhere
+  // in the form leaves every other field its sample.
+  static const std::vector<std::pair<TextMember, std::string>> samples = {
+      {&DamageReport::vendor_name, "Acme Freight Supply"},
+      {&DamageReport::vendor_number, "V-1001"},
+      {&DamageReport::purchase_order_number, "PO-55821"},
+      {&DamageReport::receipt_number, "R-7730"},
+      {&DamageReport::invoice_number, "INV-90817"},
+      {&DamageReport::carrier_name, "Northway Lines"},
+      {&DamageReport::trailer_number, "TR-4410"},
+      {&DamageReport::pro_number, "PRO-338812"},
+      {&DamageReport::date_received, "12-22-2026"},
+      {&DamageReport::product_description, "Steel shelving, 6 ft"},
+      {&DamageReport::item_code, "SH-600"},
+      {&DamageReport::amount_damaged, "3 cartons"},
+      {&DamageReport::comments, "Crushed corner, forklift damage"},
+      {&DamageReport::first_copy_to, "Receiving office"},
+      {&DamageReport::second_copy_to, "Accounts payable"}};
   // One value a field of the form, whatever their number.
-  values.resize(report_field_count);
-  for (std::size_t field = 0; field < values.size(); ++field)
-    if (values[field].empty()) values[field] = "value " + std::to_string(field + 1);
+  std::vector<std::string> values;
+  for (std::size_t field = 0; field < report_field_count; ++field) {
+    const auto sample =
+        std::ranges::find(samples, report_fields[field].value, &std::pair<TextMember, std::string>::first);
+    values.push_back(sample != samples.end() ? sample->second : "value " + std::to_string(field + 1));
+  }
   return values;
 }
 

@@ -18,6 +18,7 @@
 #include "tests/support/run_harness.h"
 #include "tests/support/screen_svg.h"
 #include "tty/terminal.h"
+#include "workflow/field_table.h"
 #include "workflow/workflow.h"
 
 namespace qrv::testing {
@@ -104,7 +105,8 @@ int main(int argc, char** argv) {
   PrinterChannel printer(printer_device, saver, end_requests);
   RecordingLog log;
   Services services{console, printer, clock, log};
-  if (play_run(services, run_workflow) != 0 || input.seen.size() != 17) return 1;
+  // The menu, each field and the question each waited for a line.
+  if (play_run(services, run_workflow) != 0 || input.seen.size() != report_field_count + 2) return 1;
 
   show_screen("The opening screen and the menu", input.seen.front(), codec, pictures, "opening.svg");
   show_screen("The form, while the report prints", printer_device.while_printing, codec, pictures, "form.svg");

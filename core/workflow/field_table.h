@@ -7,8 +7,12 @@
 // To add a field: a Text member in DamageReport, then its row here in its
 // place. The page stays one sheet: give the new row's line and its empty
 // lines from the rows after it or from the page's foot (the static_assert
-// below says when they do not add up). Then the README's screens of the
-// form and the page, which show every field.
+// below says when they do not add up). Then what shows the whole form as
+// it is: the expected screen and page of the whole-run tests, the README's
+// screens (scripts/update-readme writes them), the package's own test of
+// a whole report (debian/tests/whole-report, which has no build to read
+// the table from), and the sentences that count or name the fields (the
+// README, the manual page, the package's description).
 #pragma once
 
 #include <array>

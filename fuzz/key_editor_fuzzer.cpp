@@ -7,6 +7,7 @@
 #include "keyboard/line_editor.h"
 #include "screen/screen_model.h"
 #include "terminfo/terminal_description.h"
+#include "workflow/field_table.h"
 
 namespace {
 
@@ -48,7 +49,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   qrv::ScreenModel screen;
   screen.clear();
   for (int row = 0; row < data[0] % 30; ++row) screen.print_line("line");  // start low enough to scroll
-  screen.print_text("  Vendor Name           :  ");
+  // The form's prompts in turn, each value ended by a closing key.
+  std::size_t field = 0;
+  screen.print_text(qrv::report_fields[field].screen_prompt);
   screen.begin_edit();
   qrv::LineEditor editor;
   auto now = qrv::KeyDecoder::time_point{};
@@ -64,7 +67,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         screen.end_edit(editor.text(), editor.cursor());
         check(editor, screen);
         screen.print_line("");
-        screen.print_text("  Vendor #              :  ");
+        field = (field + 1) % qrv::report_field_count;
+        screen.print_text(qrv::report_fields[field].screen_prompt);
         screen.begin_edit();
         editor = qrv::LineEditor{};
       } else {

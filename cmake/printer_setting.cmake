@@ -8,8 +8,10 @@
 function(qrv_printer_setting_check result)
   set(tool_dir ${PROJECT_BINARY_DIR}/printer_setting_check)
   set(tool ${tool_dir}/printer_setting_check)
-  get_property(built GLOBAL PROPERTY qrv_printer_setting_check_built)
-  if(NOT built)
+  # Not named like try_compile's verdict below, which an unset variable
+  # would fall back to: its cache entry from the configure run before.
+  get_property(tool_built GLOBAL PROPERTY qrv_printer_setting_check_built)
+  if(NOT tool_built)
     set(sources ${PROJECT_SOURCE_DIR}/cmake/printer_setting_check.cpp ${PROJECT_SOURCE_DIR}/adapters/printer/printer_address.cpp
                 ${PROJECT_SOURCE_DIR}/adapters/printer/printer_timeout.cpp)
     if(CMAKE_CROSSCOMPILING)

@@ -39,4 +39,20 @@ fi
 # CMake wraps its errors' lines.
 tr -s ' \n' '  ' < "$build/refused.log" | grep -q 'a package of this build would print there on every dock' ||
   { cat "$build/refused.log"; exit 1; }
-echo "the printer setting holds across configures, and a package's build refuses a scratch file"
+
+# Each configure reads the settings with the reading as the sources have it
+# then: in a copy of the tree, a reading changed after the first configure
+# (its words for the forms) is the one the next configure of that build
+# folder runs.
+copy=$build/source
+# shellcheck source=tests/support/source_copy.sh
+. "$source/tests/support/source_copy.sh"
+copy_source_tree "$source" "$copy"
+cmake -S "$copy" -B "$copy/build" -DBUILD_TESTING=OFF > /dev/null
+grep -q 'cups:NAME, or "' "$copy/adapters/printer/printer_address.cpp" || { echo "no forms' words to change"; exit 1; }
+sed -i 's/cups:NAME, or "/cups:QUEUE, or "/' "$copy/adapters/printer/printer_address.cpp"
+cmake -S "$copy" -B "$copy/build" -DBUILD_TESTING=OFF > /dev/null
+grep -q '^//.*cups:QUEUE, or' "$copy/build/CMakeCache.txt" ||
+  { echo "a configure ran the reading of the configure before"; exit 1; }
+echo "the printer setting holds across configures, a package's build refuses a scratch file, and each configure" \
+  "reads it as the sources do"

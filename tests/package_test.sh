@@ -12,15 +12,10 @@ with_sound=$2
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
-# The tree as committed, with the files not yet committed but not ignored:
-# never a build folder of the checkout.
-mkdir "$scratch/qrv100"
-if git -C "$source" rev-parse --is-inside-work-tree > /dev/null 2>&1; then
-  git -C "$source" ls-files -z --cached --others --exclude-standard |
-    (cd "$source" && tar --null -T - -c) | tar -x -C "$scratch/qrv100"
-else
-  tar -C "$source" --exclude='./build*' --exclude=./.git -c . | tar -x -C "$scratch/qrv100"
-fi
+# The tree as committed, with the files not yet committed but not ignored.
+# shellcheck source=tests/support/source_copy.sh
+. "$source/tests/support/source_copy.sh"
+copy_source_tree "$source" "$scratch/qrv100"
 # What the source package must hold: those files, less .gitignore, which
 # dpkg-source always leaves out.
 (cd "$scratch/qrv100" && find . -type f ! -path ./.gitignore | sed 's#^\./##' | sort) > "$scratch/tree-files"

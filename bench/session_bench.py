@@ -10,12 +10,13 @@ target and whether it held; the run ends with status 1 when one did not,
 naming it, and with status 2 when the bench itself failed, saying what
 broke. A part that cannot run here is printed as skipped, with its reason.
 
-Usage: session_bench.py PROGRAM PEER PEER_WITH_LOCALE PEAK_REPORTER [SHIPPED SHIPPED_PRINTER [PRINT_SERVER]]
+Usage: session_bench.py PROGRAM PEER PEER_WITH_LOCALE PEAK_REPORTER [SHIPPED SHIPPED_SETTINGS [PRINT_SERVER]]
 PROGRAM must print to the file "printer" in its working folder (the test
 build, tests/qrv100_test_printer); PEAK_REPORTER is bench/peak_reporter.c
 built, through which each program whose peak is read is started; SHIPPED is
 the build the package ships,
-with the printer it is built for; PRINT_SERVER starts a cupsd of the
+and SHIPPED_SETTINGS the printer it is built for, as its configure step
+read it (printer-settings/qrv100.txt in the build folder); PRINT_SERVER starts a cupsd of the
 bench's own for it (bench/print_server.cpp, which needs root), for the
 figures of printing through CUPS and of many docks on one host."""
 
@@ -503,10 +504,17 @@ def lp_raw(server, job, work, reporter):
     return (printed - lp.forked) * 1000, peak
 
 
-def cups_reasons(printer, server_program):
+def printer_settings(path):
+    """The printer a build is for, as its configure step read it: each
+    NAME=VALUE line of the file, as a dictionary."""
+    with open(path, encoding="utf-8") as settings:
+        return dict(line.rstrip("\n").split("=", 1) for line in settings if "=" in line)
+
+
+def cups_reasons(printer, through_cups, server_program):
     """Why the figures printing through CUPS cannot be measured here, if
     they cannot."""
-    if not printer.startswith("cups"):
+    if not through_cups:
         return [f"the build the package ships prints to {printer or 'a file'}, not through CUPS"]
     reasons = []
     if not server_program:
@@ -647,7 +655,8 @@ def many_docks(program, peer, server_program, queue, work):
 def main():
     program, peer, peer_with_locale, reporter = (os.path.abspath(path) for path in sys.argv[1:5])
     shipped = os.path.abspath(sys.argv[5]) if len(sys.argv) > 6 else None
-    shipped_printer = sys.argv[6] if len(sys.argv) > 6 else ""
+    shipped_settings = printer_settings(sys.argv[6]) if len(sys.argv) > 6 else {}
+    shipped_printer = shipped_settings.get("DEVICE", "")
     print_server = os.path.abspath(sys.argv[7]) if len(sys.argv) > 7 else None
     peers = {"ncurses": peer, "ncurses+locale": peer_with_locale}
     print(f"{time.strftime('%Y-%m-%d %H:%M')}, {os.cpu_count()} cores, load average "
@@ -656,7 +665,8 @@ def main():
           "ncurses+locale: the same, loading it (setlocale(LC_ALL, \"\")). In brackets: qrv100's figure over "
           "the peer's.\nA target of a ratio is read from the first peer, which does the same work.")
     figures = Figures()
-    cups_skipped = cups_reasons(shipped_printer, print_server) if shipped else ["no build the package ships given"]
+    cups_skipped = (cups_reasons(shipped_printer, shipped_settings.get("THROUGH_CUPS") == "TRUE", print_server)
+                    if shipped else ["no build the package ships given"])
     with tempfile.TemporaryDirectory() as work:
         open(os.path.join(work, "printer"), "w").close()
         sessions = sessions_in_turn({"qrv100": program, **peers}, work, reporter)

@@ -25,7 +25,7 @@ qrv_read_printer_settings("${printer}" "${PRINTER_TIMEOUT}" printer_setting)
 # The forms the setting takes, as the program's reading words them.
 set_property(CACHE PRINTER_DEVICE PROPERTY HELPSTRING
   "The printer: ${printer_setting_FORMS}; empty: cups where libcups is found, else /dev/lp0")
-if(printer_setting_KIND STREQUAL "cups" AND NOT CUPS_FOUND)
+if(printer_setting_THROUGH_CUPS AND NOT CUPS_FOUND)
   message(FATAL_ERROR "PRINTER_DEVICE=${printer} needs libcups: install libcups2-dev")
 elseif(NOT printer_setting_FOR_DOCKS AND QRV_PACKAGE_BUILD)
   message(FATAL_ERROR "PRINTER_DEVICE=${printer} is no printer device or destination: a package "

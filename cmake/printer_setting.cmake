@@ -52,13 +52,10 @@ function(qrv_printer_setting_check result)
 endfunction()
 
 # Reads the printer DEVICE and TIMEOUT settings, or stops the configure
-# step. Sets in the caller's scope:
-#   <out>_KIND       device_file, cups or socket
-#   <out>_FOR_DOCKS  TRUE when a package may print there: a destination, a
-#                    network printer or a device under /dev
-#   <out>_KIND_TEXT  the kind in words, for the configure summary
-#   <out>_SECONDS    the timeout in seconds
-#   <out>_FORMS      the printer settings the program takes, in words
+# step. Sets in the caller's scope <out>_<NAME> for each NAME of the tool's
+# answer (cmake/printer_setting_check.cpp says what each means: KIND,
+# THROUGH_CUPS, FOR_DOCKS, SECONDS, ...), and <out>_ANSWER, the answer
+# whole, one NAME=VALUE line each.
 function(qrv_read_printer_settings device timeout out)
   qrv_printer_setting_check(tool)
   execute_process(COMMAND ${tool} "${device}" "${timeout}"
@@ -66,13 +63,11 @@ function(qrv_read_printer_settings device timeout out)
   if(NOT status EQUAL 0)
     message(FATAL_ERROR "${answer}")
   endif()
-  list(GET answer 0 kind)
-  list(GET answer 1 for_docks)
-  list(GET answer 2 kind_text)
-  list(GET answer 3 seconds)
-  list(GET answer 4 forms)
-  foreach(field KIND FOR_DOCKS KIND_TEXT SECONDS FORMS)
-    string(TOLOWER ${field} variable)
-    set(${out}_${field} "${${variable}}" PARENT_SCOPE)
+  string(REGEX MATCHALL "(^|\n)[A-Z_]+=" names "${answer}")
+  foreach(name IN LISTS names)
+    string(REGEX REPLACE "^\n?([A-Z_]+)=$" "\\1" name "${name}")
+    string(REGEX MATCH "(^|\n)${name}=([^\n]*)" line "${answer}")
+    set(${out}_${name} "${CMAKE_MATCH_2}" PARENT_SCOPE)
   endforeach()
+  set(${out}_ANSWER "${answer}" PARENT_SCOPE)
 endfunction()

@@ -86,7 +86,7 @@ VALUES = [SAMPLE_VALUES[n] if n < len(SAMPLE_VALUES) else f"value {n + 1}" for n
 
 def screen_size():
     """The screen's columns and rows, as the program has them."""
-    source = open(os.path.join(HERE, "..", "services", "screen_size.h")).read()
+    source = open(os.path.join(HERE, "..", "core", "contract", "screen_size.h")).read()
     return tuple(int(re.search(rf"int {name} = (\d+);", source).group(1)) for name in ("screen_columns", "screen_rows"))
 
 

@@ -26,6 +26,11 @@ struct SchedulingAttributes {
 };
 
 constexpr std::uint64_t short_slice_ns = 500'000;
+// SCHED_FLAG_RESET_ON_FORK: what the thread starts from then on (a CUPS
+// job's process, a thread) begins with the usual slices. The kernel would
+// also reset a niceness below 0 there, so a thread with one passes its
+// slices on as before.
+constexpr std::uint64_t slices_not_passed_on = 0x01;
 
 }  // namespace
 
@@ -37,6 +42,7 @@ void ask_for_short_time_slices() {
   SchedulingAttributes attributes;
   attributes.nice = nice;
   attributes.runtime_ns = short_slice_ns;
+  if (nice >= 0) attributes.flags = slices_not_passed_on;
   syscall(SYS_sched_setattr, 0, &attributes, 0);  // refused or ignored: the slices stay as they were
 }
 

@@ -9,6 +9,9 @@ namespace qrv {
 // run out their slices before a waking one, holding it past the pause by
 // several milliseconds; slices of 0.5 ms make it wake in time. Elsewhere,
 // or with a scheduling policy or niceness of the user's, nothing changes.
+// The slices are the asking thread's own: a process it starts (a CUPS
+// job's, which loads libcups before the report can go out) gets the usual
+// ones, in which short slices would only cut its work into more pieces.
 void ask_for_short_time_slices();
 
 }  // namespace qrv

@@ -246,8 +246,6 @@ void CupsPrinter::start_job() {
     pause_before_asking_again(poll_interval, busy);
   }
   if (job_->id == 0) fail(cause_of_ipp_status(cups().cupsLastError()));
-  const Response created = answer_to(server, job_request());
-  job_->uuid = string_of(created.get(), "job-uuid", IPP_TAG_URI);
   const char* format = job_->raw ? CUPS_FORMAT_RAW : CUPS_FORMAT_TEXT;
   if (server.run([&] { return cups().cupsStartDocument(http, dest->name, job_->id, "damage-report", format, 1); }) !=
       HTTP_STATUS_CONTINUE)
@@ -311,8 +309,15 @@ void CupsPrinter::hand_over() {
   CupsConnection& server = job_->server;
   const ipp_status_t status = server.run([&] { return cups().cupsFinishDocument(server.http(), job_->dest->name); });
   if (status > IPP_STATUS_OK_CONFLICTING) fail(cause_of_ipp_status(status));
-  server.close();  // the job is the server's now: no connection is held while it prints
   job_->handed_over = true;
+}
+
+void CupsPrinter::learn_job_uuid(MonotonicClock::time_point deadline) {
+  CupsConnection& server = job_->server;
+  server.give_up_at(deadline);
+  const Response job = answer_to(server, job_request());
+  job_->uuid = string_of(job.get(), "job-uuid", IPP_TAG_URI);
+  server.close();  // the job is the server's now: no connection is held while it prints
 }
 
 void CupsPrinter::end_report() {
@@ -335,6 +340,7 @@ void CupsPrinter::pause_before_asking_again(std::chrono::milliseconds pause, con
 void CupsPrinter::wait_until_printed() {
   PrinterWait wait(timeout_, clock_, end_requests_);
   wait.end_by(clock_.now() + whole_wait_in_timeouts * timeout_);
+  learn_job_uuid(wait.deadline());
   std::optional<JobView> seen;
   std::optional<MonotonicClock::time_point> printer_asked;
   const PrinterCondition not_asked_yet;

@@ -57,6 +57,12 @@ class CupsPrinter final : public PrinterPort {
   // The report's document finished: the whole report is the server's to
   // print.
   void hand_over();
+  // The job's job-uuid, asked on the connection that made the job and sent
+  // its document, which then closes: no server started again in between
+  // can have given the number to another job. Asked once the document is
+  // whole, not before it, so that the report goes out a request sooner;
+  // part of the wait for it to print, bounded by `deadline`.
+  void learn_job_uuid(MonotonicClock::time_point deadline);
   struct ServerJobs;
   // What the server says of the job and its printer.
   struct JobView {

@@ -163,6 +163,13 @@ struct JobOptions {
   cups_option_t* options = nullptr;
 };
 
+// The note on a job that ended after its printer may have had the report.
+std::string ended_after_its_printer_note(const std::string& job) {
+  return "Job " + job +
+         " ended after its printer may have had the report: it may have printed; check the printer before printing "
+         "the saved report";
+}
+
 }  // namespace
 
 // What the server's unfinished jobs show, each in the same order: whether
@@ -558,10 +565,7 @@ void CupsPrinter::close() {
   // own, which a request to end the run does not stop: it is why the
   // cancel goes out.
   job_->server.close();
-  if (job_->gone && job_->reached_printer && fate_note_.empty())
-    fate_note_ = "Job " + job_name() +
-                 " ended after its printer may have had the report: it may have printed; check the printer before "
-                 "printing the saved report";
+  if (job_->gone && job_->reached_printer && fate_note_.empty()) fate_note_ = ended_after_its_printer_note(job_name());
   const bool active = job_->id != 0 && !job_->gone;
   const bool to_cancel = active && !job_->reached_printer;
   bool cancelled = false;
@@ -570,12 +574,14 @@ void CupsPrinter::close() {
     server.give_up_at(clock_.now() + cancel_limit);
     try {
       if (server.open()) {
-        if (to_cancel)
-          cancelled = server.run([&] {
-            const ipp_status_t status = cups().cupsCancelJob2(server.http(), job_->dest->name, job_->id, 0);
-            // A job the server no longer has cannot print later either.
-            return status == IPP_STATUS_OK || status == IPP_STATUS_ERROR_NOT_FOUND;
-          });
+        if (to_cancel) {
+          const ipp_status_t status =
+              server.run([&] { return cups().cupsCancelJob2(server.http(), job_->dest->name, job_->id, 0); });
+          // A job the server no longer has cannot print later either; one it
+          // will not cancel may have ended since it was last looked at.
+          cancelled = status == IPP_STATUS_OK || status == IPP_STATUS_ERROR_NOT_FOUND ||
+                      (status == IPP_STATUS_ERROR_NOT_POSSIBLE && ended_before_its_cancel(server));
+        }
         unsubscribe(server);
       }
     } catch (const PrinterFault&) {
@@ -585,6 +591,24 @@ void CupsPrinter::close() {
   }
   if (active && !cancelled) fate_note_ = may_still_print_note(job_name());
   job_.reset();
+}
+
+bool CupsPrinter::ended_before_its_cancel(CupsConnection& server) {
+  const Response job = answer_to(server, job_request());
+  if (!job || cups().cupsLastError() > IPP_STATUS_OK_CONFLICTING) return false;
+  // The job's number given again by a server that lost the job is not it.
+  if (string_of(job.get(), "job-name", IPP_TAG_NAME) != job_->name) return false;
+  JobProgress ending;
+  ending.state = job_state_of(integer_of(job.get(), "job-state", IPP_TAG_ENUM));
+  ending.sheets_completed = integer_of(job.get(), "job-media-sheets-completed", IPP_TAG_INTEGER);
+  ending.impressions_completed = integer_of(job.get(), "job-impressions-completed", IPP_TAG_INTEGER);
+  const bool ended =
+      ending.state == JobState::completed || ending.state == JobState::canceled || ending.state == JobState::aborted;
+  if (!ended) return false;
+  job_->gone = true;
+  if (ending.state == JobState::completed || may_have_reached_the_printer(ending))
+    fate_note_ = ended_after_its_printer_note(job_name());
+  return true;
 }
 
 std::string CupsPrinter::job_name() const {

@@ -111,6 +111,11 @@ class CupsPrinter final : public PrinterPort {
   // with its queue deleted: "Device unavailable"); with no word of how it
   // ended, an I/O error and a note that it may have printed.
   JobView judge_missing_job(CupsConnection& server);
+  // A job the server would not cancel (`server`, the cancel's connection):
+  // true where it had ended by then, unable to print later, with the note
+  // that it may have printed where it completed or its printer may have had
+  // the report; false where the server does not say so.
+  bool ended_before_its_cancel(CupsConnection& server);
   [[noreturn]] void fail(PrinterCause cause);
 
   std::string destination_;

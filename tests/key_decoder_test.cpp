@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "terminfo/terminal_description.h"
+#include "tests/support/named_case.h"
 
 namespace qrv {
 namespace {
@@ -39,17 +40,14 @@ KeyRules gap_rules(std::chrono::milliseconds gap) {
   return rules;
 }
 
-struct DecodeCase {
-  const char* name;
-  std::string bytes;
-  Keys keys;
-};
+// The bytes a terminal sends, and the keys they are.
+using DecodeCase = testing::InputCase<Keys>;
 
 class Decoding : public ::testing::TestWithParam<DecodeCase> {};
 
 TEST_P(Decoding, WholeAndSplitAcrossReads) {
   for (const std::size_t chunk : {std::size_t{1}, std::size_t{2}, std::size_t{64}})
-    EXPECT_EQ(decode(GetParam().bytes, chunk), GetParam().keys) << "chunk " << chunk;
+    EXPECT_EQ(decode(GetParam().input, chunk), GetParam().expected) << "chunk " << chunk;
 }
 
 // clang-format off
@@ -125,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"utf8_to_pc_set", "\xc3\xa9\xc3\x9c\xe2\x95\x94", {ch('\x82'), ch('\x9a'), ch('\xc9')}},
         DecodeCase{"utf8_without_pc_form", "\xe2\x82\xac!", {k(KeyKind::refused), ch('!')}},
         DecodeCase{"utf8_cut_short", "\xc3z", {k(KeyKind::refused), ch('z')}}),
-    [](const auto& test_case) { return std::string(test_case.param.name); });
+    testing::case_name);
 // clang-format on
 
 TEST(KeyDecoder, EscBracketPIsPauseOnlyWhereTheRulesSaySo) {

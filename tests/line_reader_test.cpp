@@ -8,6 +8,7 @@
 
 #include "device_interfaces/device_outcomes.h"
 #include "screen/stream_screen.h"
+#include "tests/support/named_case.h"
 #include "tests/support/run_harness.h"
 
 namespace qrv::testing {
@@ -29,17 +30,14 @@ std::vector<std::string> read_all(const std::string& input, std::size_t chunk = 
 
 using Lines = std::vector<std::string>;
 
-struct ReadCase {
-  const char* name;
-  std::string input;
-  Lines lines;
-};
+// Redirected input, and the lines read from it.
+using ReadCase = InputCase<Lines>;
 
 class ReadLines : public ::testing::TestWithParam<ReadCase> {};
 
 TEST_P(ReadLines, AsTheClerkTypedThem) {
   for (const std::size_t chunk : {std::size_t{1}, std::size_t{3}, std::size_t{4096}})
-    EXPECT_EQ(read_all(GetParam().input, chunk), GetParam().lines) << "chunk " << chunk;
+    EXPECT_EQ(read_all(GetParam().input, chunk), GetParam().expected) << "chunk " << chunk;
 }
 
 // clang-format off
@@ -63,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"longest_line", std::string(longest_input_line - 1, 'a') + "\n", {std::string(255, 'a')}},
         ReadCase{"endless_line", "a\n" + std::string(longest_input_line + 1, '\0') + "\n", {"a"}},
         ReadCase{"tab_at_limit", std::string(250, 'a') + "\tb\n", {std::string(250, 'a') + "     "}}),
-    [](const auto& test_case) { return std::string(test_case.param.name); });
+    case_name);
 // clang-format on
 
 TEST(LineReader, EchoesTheLineOnTheScreen) {

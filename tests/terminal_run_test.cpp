@@ -24,6 +24,7 @@
 #include "terminfo/terminal_description.h"
 #include "tests/support/ansi_interpreter.h"
 #include "tests/support/busy_cpu.h"
+#include "tests/support/named_case.h"
 #include "tests/support/noting_printer.h"
 #include "tests/support/poll_wait.h"
 #include "tests/support/run_harness.h"
@@ -270,22 +271,19 @@ TEST(TerminalRun, EachRefusedKeyBeepsThoughTheyArriveTogether) {
   EXPECT_EQ(std::count(run.terminal_bytes.begin(), run.terminal_bytes.end(), '\a'), 5);
 }
 
-struct HeadingCase {
-  const char* name;
-  std::string answer;
-  int color;
-};
+// The answer at the question, and the colour of the menu's heading after it.
+using HeadingCase = InputCase<int>;
 
 class MenuHeadingColour : public ::testing::TestWithParam<HeadingCase> {};
 
 TEST_P(MenuHeadingColour, FollowsTheAnswerAtTheQuestion) {
-  const TerminalRun run = play_on_pty(report_keys("1", GetParam().answer) + "q\r");
+  const TerminalRun run = play_on_pty(report_keys("1", GetParam().input) + "q\r");
   const ScreenModel& screen = run.final_screen;
-  const std::string question = "  Would you like to create another report? " + GetParam().answer;
+  const std::string question = "  Would you like to create another report? " + GetParam().input;
   EXPECT_EQ(row_text(screen, 2), question.substr(0, question.find_last_not_of(' ') + 1));
   EXPECT_EQ(screen.at(2, 2).color, 13);
   EXPECT_EQ(row_text(screen, 4), " Please select type of damage");
-  EXPECT_EQ(screen.at(4, 1).color, GetParam().color);
+  EXPECT_EQ(screen.at(4, 1).color, GetParam().expected);
   EXPECT_EQ(screen.at(6, 1).color, 11);
   EXPECT_EQ(row_text(screen, 10), " q");
 }
@@ -294,7 +292,7 @@ TEST_P(MenuHeadingColour, FollowsTheAnswerAtTheQuestion) {
 INSTANTIATE_TEST_SUITE_P(Answers, MenuHeadingColour,
                          ::testing::Values(HeadingCase{"y", "y", 13}, HeadingCase{"Y", "Y", 13},
                                            HeadingCase{"no", "no", 15}, HeadingCase{"empty", "", 15}),
-                         [](const auto& test_case) { return std::string(test_case.param.name); });
+                         case_name);
 // clang-format on
 
 // A value that wraps onto a second row, ended with the cursor moved back

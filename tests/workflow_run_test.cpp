@@ -6,6 +6,7 @@
 
 #include "contract/endings.h"
 #include "contract/printer.h"
+#include "tests/support/named_case.h"
 #include "tests/support/run_harness.h"
 #include "workflow/field_table.h"
 
@@ -221,17 +222,14 @@ TEST(WholeRun, ValuesKeepSpacesPunctuationAndCase) {
             "     Vendor Name         :   \"Smith, Jones\" & co.  ");
 }
 
-struct KindCase {
-  const char* name;
-  std::string answer;
-  std::string title;
-};
+// The kind of damage as typed, and as the title prints it.
+using KindCase = InputCase<std::string>;
 
 class TypedKind : public ::testing::TestWithParam<KindCase> {};
 
 TEST_P(TypedKind, PrintsUpperCasedInTheTitle) {
-  const PlayedRun run = play_run_with_input(report_input(GetParam().answer, sample_values(), "n"));
-  EXPECT_EQ(crlf_lines(run.printed)[4], std::string(25, ' ') + GetParam().title + " DAMAGE REPORT");
+  const PlayedRun run = play_run_with_input(report_input(GetParam().input, sample_values(), "n"));
+  EXPECT_EQ(crlf_lines(run.printed)[4], std::string(25, ' ') + GetParam().expected + " DAMAGE REPORT");
 }
 
 // clang-format off
@@ -240,7 +238,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, TypedKind,
                                            KindCase{"space_one", " 1", " 1"}, KindCase{"three", "3", "3"},
                                            KindCase{"water", "water", "WATER"}, KindCase{"quit", "quit", "QUIT"},
                                            KindCase{"accented", "Crushed-é", "CRUSHED-\x82"}),
-                         [](const auto& test_case) { return std::string(test_case.param.name); });
+                         case_name);
 // clang-format on
 
 TEST(WholeRun, QuitAtTheMenuEndsAtOnceWithNothingPrinted) {
@@ -261,20 +259,17 @@ TEST(WholeRun, EmptyMenuAnswerShowsTheMenuAgainBelow) {
   EXPECT_EQ(run.screen.find("Another Fine"), run.screen.rfind("Another Fine"));
 }
 
-struct AnswerCase {
-  const char* name;
-  std::string answer;
-  bool ends;
-};
+// The answer at the question, and whether it ends the run.
+using AnswerCase = InputCase<bool>;
 
 class QuestionAnswer : public ::testing::TestWithParam<AnswerCase> {};
 
 TEST_P(QuestionAnswer, EndsOnlyOnNOrNElseAsksAgain) {
-  const PlayedRun run = play_run_with_input(report_input("1", sample_values(), GetParam().answer) + "q\n");
+  const PlayedRun run = play_run_with_input(report_input("1", sample_values(), GetParam().input) + "q\n");
   EXPECT_EQ(run.status, 0);
   const bool menu_again =
       run.screen.rfind(" Please select type of damage ") > run.screen.find("Would you like to create another report?");
-  EXPECT_EQ(menu_again, !GetParam().ends);
+  EXPECT_EQ(menu_again, !GetParam().expected);
 }
 
 // clang-format off
@@ -284,7 +279,7 @@ INSTANTIATE_TEST_SUITE_P(Answers, QuestionAnswer,
                                            AnswerCase{"no", "no", false}, AnswerCase{"No", "No", false},
                                            AnswerCase{"empty", "", false}, AnswerCase{"space_n", " n", false},
                                            AnswerCase{"yes", "yes", false}),
-                         [](const auto& test_case) { return std::string(test_case.param.name); });
+                         case_name);
 // clang-format on
 
 TEST(WholeRun, SecondReportAsksEveryFieldAgain) {

@@ -17,6 +17,7 @@
 
 #include "tests/support/cups_fixture.h"
 #include "tests/support/cups_server.h"
+#include "tests/support/event_wait.h"
 #include "tests/support/own_network.h"
 #include "tests/support/own_system_log.h"
 #include "tests/support/poll_wait.h"
@@ -392,7 +393,7 @@ TEST_P(SignalWhileTheQueueIsStopped, ShowsWhereTheReportIsSavedBeforeTheRunEnds)
   std::this_thread::sleep_for(GetParam().after_enter);
   ASSERT_EQ(kill(dock, GetParam().signal), 0);
   const auto signalled = std::chrono::steady_clock::now();
-  const bool ended = tmux.wait_for([this](const auto&) { return fs::exists(work / "status"); });
+  const bool ended = await_line_in(work / "status");
   const auto waited = std::chrono::steady_clock::now() - signalled;
   ASSERT_TRUE(ended) << "the run ends";
   EXPECT_LT(waited, std::chrono::milliseconds(1000 + 250)) << "a second, and the status file written";
@@ -631,12 +632,10 @@ TEST_F(CupsPrinting, TheJobsProcessNeverOutlivesTheDock) {
   await_the_job();
   const std::string children = command_output("pgrep -P " + std::to_string(running.pid()));
   ASSERT_FALSE(children.empty()) << "the job's own process";
-  const fs::path child = "/proc/" + children.substr(0, children.find('\n'));
+  const pid_t child = std::stoi(children);
   ASSERT_EQ(kill(running.pid(), SIGKILL), 0);
   EXPECT_EQ(running.finish().signal, SIGKILL);
-  for (int wait = 0; wait < 200 && fs::exists(child); ++wait)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  EXPECT_FALSE(fs::exists(child)) << "the job's process outlived the dock";
+  EXPECT_TRUE(await_end_of(child, std::chrono::milliseconds(2000))) << "the job's process outlived the dock";
 }
 
 TEST_F(CupsPrinting, NoSuchDestinationIsUnavailable) {

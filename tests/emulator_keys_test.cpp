@@ -79,12 +79,13 @@ TEST_P(EmulatorKeys, EditTheFieldAsTheirFacesSay) {
   command.insert(command.end(), {"-e", "sh", (work / "session.sh").string()});
   const std::string window = display.open_window(command, "qrv-keys");
   ASSERT_FALSE(window.empty());
-  ASSERT_TRUE(await_condition([this] { return !file("pid").empty(); }));
+  ASSERT_TRUE(await_line_in(work / "pid"));
   const int program_pid = std::stoi(file("pid"));
   ASSERT_TRUE(await_polling(program_pid)) << "at the menu";
   display.type(window, "1");
   display.press(window, "Return");
-  ASSERT_TRUE(await_condition([this] { return file("typescript").find("Vendor Name") != std::string::npos; }));
+  ASSERT_TRUE(
+      await_file(work / "typescript", [this] { return file("typescript").find("Vendor Name") != std::string::npos; }));
   ASSERT_TRUE(await_polling(program_pid)) << "at the form";
   for (const Typed& typed : emulator_case.typed) {
     if (typed.text) display.type(window, typed.keys);
@@ -92,10 +93,11 @@ TEST_P(EmulatorKeys, EditTheFieldAsTheirFacesSay) {
   }
   display.press(window, emulator_case.last_key);
   for (std::size_t field = 2; field <= report_field_count; ++field) display.press(window, "Return");
-  ASSERT_TRUE(await_condition([this] { return file("typescript").find("another report?") != std::string::npos; }));
+  ASSERT_TRUE(await_file(work / "typescript",
+                         [this] { return file("typescript").find("another report?") != std::string::npos; }));
   display.type(window, "n");
   display.press(window, "Return");
-  ASSERT_TRUE(await_condition([this] { return fs::exists(work / "status"); }));
+  ASSERT_TRUE(await_line_in(work / "status"));
   EXPECT_EQ(file("status"), "0\n");
   EXPECT_NE(read_file(printer).find(std::string("     Vendor Name         : ") + emulator_case.value + "\r\n"),
             std::string::npos)

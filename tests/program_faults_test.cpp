@@ -14,8 +14,8 @@
 #include <fstream>
 #include <regex>
 #include <sstream>
-#include <thread>
 
+#include "tests/support/poll_wait.h"
 #include "tests/support/program_fixture.h"
 #include "tests/support/scratch.h"
 #include "tests/support/tmux_session.h"
@@ -55,12 +55,14 @@ TEST_P(SignalWhilePrinting, SavesTheWholeReportThenEndsByTheSignal) {
   ASSERT_GE(reader, 0);
   ASSERT_GE(fcntl(reader, F_SETPIPE_SZ, 4096), 0);
   RunningProgram running({program}, input, work.string());
-  int buffered = 0;
-  for (int wait = 0; wait < 1000 && buffered < 4000; ++wait) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    ioctl(reader, FIONREAD, &buffered);
-  }
-  ASSERT_GE(buffered, 4000) << "the printer took the start of the report";
+  const auto buffered = [reader] {
+    int bytes = 0;
+    ioctl(reader, FIONREAD, &bytes);
+    return bytes;
+  };
+  ASSERT_TRUE(await_condition([&] { return buffered() >= 4000; }, std::chrono::milliseconds(10000),
+                              std::chrono::milliseconds(2)))
+      << "the printer took the start of the report";
   ASSERT_EQ(kill(running.pid(), GetParam().signal_number), 0);
   const ProcessResult result = running.finish(std::chrono::seconds(20));
   EXPECT_EQ(result.signal, GetParam().signal_number);

@@ -3,16 +3,18 @@
 // server's host: a network namespace of its own holds the cupsd and its
 // printer; each dock runs in a second namespace, joined to the first by a
 // virtual Ethernet link. Nothing of the machine's network is touched.
+#include <fcntl.h>
 #include <sched.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <optional>
-#include <thread>
 
 #include "tests/support/cups_server.h"
+#include "tests/support/event_wait.h"
 #include "tests/support/printer_listener.h"
 #include "tests/support/program_fixture.h"
 #include "tests/support/scratch.h"
@@ -55,19 +57,34 @@ class RemoteCupsServer : public ProgramTest {
   }
 
   // The dock: the program in a network namespace of its own, given the
-  // link's other end once it is there.
+  // link's other end once it is there. Its shell says through one FIFO
+  // that the namespace is made, and waits on a second for the link.
   std::unique_ptr<RunningProgram> start_the_dock(const std::string& input, const std::string& binary = to_queue_dock,
                                                  const std::string& encryption = "IfRequested") const {
+    const fs::path made = work / "dock-namespace";
+    const fs::path linked = work / "dock-link";
+    for (const fs::path& fifo : {made, linked}) {
+      fs::remove(fifo);
+      EXPECT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    }
+    // The test's ends: one read before the shell writes, one that holds
+    // the line written until the shell reads it.
+    const int namespace_made = open(made.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int link_given = open(linked.c_str(), O_RDWR | O_CLOEXEC);
     const std::string in_the_dock =
-        "until ip link show qrv-dock >/dev/null 2>&1; do sleep 0.02; done && "
+        "exec 3< " + shell_quote(linked.string()) + " && echo > " + shell_quote(made.string()) +
+        " && read line <&3 && exec 3<&- && "
         "ip link set lo up && ip addr add 10.77.0.2/24 dev qrv-dock && ip link set qrv-dock up && "
         "exec env CUPS_ENCRYPTION=" +
         encryption + " CUPS_SERVER=" + server_address + ":" + server_port + " " + shell_quote(binary);
     auto dock = std::make_unique<RunningProgram>(
         std::vector<std::string>{"/usr/bin/unshare", "--net", "sh", "-c", in_the_dock}, input, work.string());
-    for (int wait = 0; wait < 200 && network_namespace(dock->pid()) == network_namespace(0); ++wait)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(await_readable(namespace_made)) << "the dock's network namespace";
+    EXPECT_NE(network_namespace(dock->pid()), network_namespace(0));
     EXPECT_EQ(command_output("ip link set qrv-dock netns " + std::to_string(dock->pid()) + " 2>&1"), "");
+    EXPECT_EQ(write(link_given, "\n", 1), 1);
+    close(namespace_made);
+    close(link_given);
     return dock;
   }
   // Until the server has the job.

@@ -7,7 +7,6 @@
 #include <fstream>
 #include <optional>
 #include <stdexcept>
-#include <thread>
 
 #include "tests/support/own_network.h"
 #include "tests/support/printer_listener.h"
@@ -86,8 +85,7 @@ TEST_P(SignalWhileTheNetworkPrinterHolds, SavesTheReportThenEndsByTheSignal) {
   listen(PrinterListener::Mode::stall);
   if (IsSkipped()) return;
   RunningProgram running({to_network_printer}, one_report("n", 200), work.string());
-  for (int wait = 0; wait < 500 && printer->connections() == 0; ++wait)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_TRUE(printer->await_connections(1));
   ASSERT_EQ(printer->connections(), 1);
   ASSERT_TRUE(printer->await_held_bytes(1)) << "the printer holds part of the report, unread";
   ASSERT_EQ(kill(running.pid(), GetParam().signal_number), 0);
@@ -109,20 +107,20 @@ INSTANTIATE_TEST_SUITE_P(Signals, SignalWhileTheNetworkPrinterHolds,
 // printer's timeout, not the resolver's own (made 30 s here), and the
 // report is saved. In a network namespace of the test's own, the machine's
 // name servers' addresses are the loopback's, and nothing answers there;
-// the program starts once each has its port bound.
+// the program starts once each has its port bound, as their process says
+// through a FIFO.
 TEST_F(SocketProgram, ANameNoServerAnswersForIsATimeout) {
   if (geteuid() != 0) GTEST_SKIP() << "a network namespace of the test's own needs root";
   const std::string silent_name_servers =
       "perl -MSocket -e 'for $a (@ARGV) { $f = $a =~ /:/ ? AF_INET6 : AF_INET; socket(my $s, $f, SOCK_DGRAM, 0) "
       "or die; bind($s, $f == AF_INET6 ? pack_sockaddr_in6(53, Socket::inet_pton($f, $a)) : pack_sockaddr_in(53, "
-      "Socket::inet_pton($f, $a))) or die \"$a: $!\"; push @s, $s } sleep 30' $servers";
+      "Socket::inet_pton($f, $a))) or die \"$a: $!\"; push @s, $s } open(B, q(>bound)) or die; print B $/; close B; "
+      "sleep 30' $servers";
   const std::string in_the_namespace =
       "ip link set lo up && servers=$(sed -n 's/^nameserver[[:space:]]*\\([^[:space:]%]*\\).*/\\1/p' "
       "/etc/resolv.conf) && servers=${servers:-127.0.0.1} && for server in $servers; do case $server in 127.*) "
-      ";; *:*) ip addr add $server/128 dev lo ;; *) ip addr add $server/32 dev lo ;; esac; done && { " +
-      silent_name_servers +
-      " & } && until [ \"$(ss -Hun state unconnected 'sport = :53' | wc -l)\" -ge \"$(echo $servers | wc -w)\" ]; "
-      "do sleep 0.01; done && RES_OPTIONS='timeout:30 attempts:1' " +
+      ";; *:*) ip addr add $server/128 dev lo ;; *) ip addr add $server/32 dev lo ;; esac; done && mkfifo bound && { " +
+      silent_name_servers + " & } && read line < bound && RES_OPTIONS='timeout:30 attempts:1' " +
       shell_quote(to_named_network_printer) + "; status=$?; kill $!; exit $status";
   const auto started = std::chrono::steady_clock::now();
   const ProcessResult result = run_shell("exec unshare --net sh -c " + shell_quote(in_the_namespace), one_report("n"),

@@ -35,7 +35,7 @@ TEST_F(TerminalTest, StsEditingKeysEditTheLine) {
   for (std::size_t field = 1; field <= report_field_count; ++field) display.press(window, "Return");
   display.type(window, "n");
   display.press(window, "Return");
-  ASSERT_TRUE(await_condition([this] { return fs::exists(work / "status"); }));
+  ASSERT_TRUE(await_line_in(work / "status"));
   EXPECT_EQ(file("status"), "0\n");
   EXPECT_NE(read_file(printer).find("     Vendor Name         : xBCyyE\r\n"), std::string::npos)
       << read_file(printer).substr(0, 1000);

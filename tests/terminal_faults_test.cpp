@@ -9,8 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <thread>
-
 #include "tests/support/terminal_fixture.h"
 #include "workflow/field_table.h"
 
@@ -46,10 +44,13 @@ int unread_input(const TmuxSession& tmux) {
 // poll with nothing left to read, on two looks in a row (tmux may still be
 // passing the last key on at the first).
 void let_keys_act(const TmuxSession& tmux) {
-  for (int settled = 0, look = 0; settled < 2 && look < 400; ++look) {
-    settled = unread_input(tmux) == 0 && await_polling(tmux.child_pid()) ? settled + 1 : 0;
-    std::this_thread::sleep_for(std::chrono::milliseconds(25));
-  }
+  int settled = 0;
+  await_condition(
+      [&] {
+        settled = unread_input(tmux) == 0 && await_polling(tmux.child_pid()) ? settled + 1 : 0;
+        return settled == 2;
+      },
+      std::chrono::milliseconds(20000), std::chrono::milliseconds(25));
   EXPECT_EQ(unread_input(tmux), 0) << "the program reads what is typed";
 }
 
@@ -69,7 +70,7 @@ TEST_F(TerminalTest, AWholeReportAtEightyByTwentyFour) {
   ASSERT_TRUE(tmux.wait_for_question());
   tmux.type("n");
   tmux.press("Enter");
-  expect_terminal_given_back(tmux, "0");
+  expect_terminal_given_back("0");
   EXPECT_EQ(count_printed_lines(printer), "132");
 }
 
@@ -88,7 +89,7 @@ TEST_F(TerminalTest, KeysTypedWhileTheTerminalIsTooSmallAreThrownAway) {
   EXPECT_EQ(trimmed(tmux.lines()[23]), "") << "no key replayed at the menu";
   tmux.type("q");
   tmux.press("Enter");
-  expect_terminal_given_back(tmux, "0");
+  expect_terminal_given_back("0");
   EXPECT_EQ(read_file(printer), "");
 }
 
@@ -99,7 +100,7 @@ TEST_F(TerminalTest, TheBreakKeyEndsARunOnATerminalTooSmall) {
   tmux.press("C-c");
   ASSERT_TRUE(tmux.wait_for_text("*Break*"));
   answer_closing_prompt(tmux);
-  expect_terminal_given_back(tmux, "0");
+  expect_terminal_given_back("0");
   EXPECT_EQ(read_file(printer), "");
 }
 
@@ -113,7 +114,7 @@ TEST_F(TerminalTest, ABreakKeyTypedWhileTooSmallOutlivesTheResize) {
   tmux.resize(screen_columns, screen_rows);
   ASSERT_TRUE(tmux.wait_for_text("*Break*"));
   answer_closing_prompt(tmux);
-  expect_terminal_given_back(tmux, "0");
+  expect_terminal_given_back("0");
   EXPECT_EQ(read_file(printer), "");
 }
 
@@ -152,7 +153,7 @@ TEST_F(TerminalTest, TheClosingPromptStaysReadableWhenTheWindowShrinks) {
   ASSERT_TRUE(tmux.wait_for_text("Hit any key to return to system")) << "the prompt under the request";
   EXPECT_TRUE(tmux.wait_for_text("*Break*"));
   answer_closing_prompt(tmux);
-  expect_terminal_given_back(tmux, "0");
+  expect_terminal_given_back("0");
   const auto lines = tmux.lines();
   const auto prompt = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
     return line.find("Hit any key to return to system") != std::string::npos;
@@ -180,7 +181,7 @@ TEST_F(TerminalTest, TheFailureReportShowsOnATerminalTooSmall) {
   ASSERT_TRUE(tmux.wait_for_text("Device timeout in module QRV100"));
   EXPECT_TRUE(tmux.wait_for_text("Report saved to /"));
   answer_closing_prompt(tmux);
-  expect_terminal_given_back(tmux, "1");
+  expect_terminal_given_back("1");
   EXPECT_EQ(saved_reports(work).size(), 1u);
   close(reader);
 }
@@ -205,9 +206,8 @@ TEST_P(SignalAtTheClosingPrompt, EndsTheRunAfterAPrinterFailure) {
   ASSERT_TRUE(tmux.wait_for_text("Hit any key to return to system"));
   ASSERT_TRUE(await_polling(tmux.child_pid()));
   ASSERT_EQ(kill(tmux.child_pid(), GetParam().signal_number), 0);
-  ASSERT_TRUE(
-      tmux.wait_for([this](const auto&) { return fs::exists(work / "after"); }, std::chrono::milliseconds(1000)));
-  expect_terminal_given_back(tmux, GetParam().status);
+  ASSERT_TRUE(await_file(work / "after", std::chrono::milliseconds(1000)));
+  expect_terminal_given_back(GetParam().status);
   EXPECT_EQ(saved_reports(work).size(), 1u);
 }
 
@@ -247,7 +247,7 @@ TEST_F(TerminalTest, ANonBlockingTerminalIsWaitedFor) {
   }
   tmux.type("q");
   tmux.press("Enter");
-  expect_terminal_given_back(tmux, "0");
+  expect_terminal_given_back("0");
   EXPECT_EQ(count_printed_lines(printer), "396");
   EXPECT_EQ(file("flags"), "True\n");
 }

@@ -42,7 +42,7 @@ TEST_P(PlainTextTerminal, GetsTheScreensAsTextWithTheTypingEchoed) {
   ASSERT_TRUE(tmux.wait_for_question());
   tmux.type("n");
   tmux.press("Enter");
-  ASSERT_TRUE(tmux.wait_for([this](const auto&) { return fs::exists(work / "status"); }));
+  ASSERT_TRUE(await_line_in(work / "status"));
   EXPECT_EQ(file("status"), "0\n");
   EXPECT_TRUE(tmux.wait_for_text("  Vendor Name           :  Acme"));
 
@@ -92,7 +92,7 @@ TEST_P(DrawnWithTheEntry, ShowsIntensityAndSendsNothingItLacks) {
   EXPECT_TRUE(cells[6][23].bold) << "** Quorvane **, bright white";
   tmux.type("q");
   tmux.press("Enter");
-  ASSERT_TRUE(tmux.wait_for([this](const auto&) { return fs::exists(work / "status"); }));
+  ASSERT_TRUE(await_line_in(work / "status"));
   EXPECT_EQ(file("status"), "0\n");
   const std::string bytes = file("typescript");
   for (const std::string& sequence : GetParam().forbidden)
@@ -140,7 +140,7 @@ TEST_P(LargerWindow, KeepsNothingOfTheShell) {
     EXPECT_EQ(lines[row].find("000"), std::string::npos) << "row " << row + 1 << ": " << lines[row];
   tmux.type("q");
   tmux.press("Enter");
-  ASSERT_TRUE(tmux.wait_for([this](const auto&) { return fs::exists(work / "status"); }));
+  ASSERT_TRUE(await_line_in(work / "status"));
   EXPECT_EQ(file("status"), "0\n");
 }
 
@@ -154,7 +154,7 @@ TEST_F(TerminalTest, CtrlBreakOfTheLinuxConsoleIsTheBreakKey) {
   tmux.type("\x1b[P");  // Ctrl-Break (and Pause) on the Linux console
   ASSERT_TRUE(tmux.wait_for_text("  Vendor Name           :  Acme*Break*"));
   answer_closing_prompt(tmux);
-  expect_terminal_given_back(tmux, "0");
+  expect_terminal_given_back("0");
   EXPECT_EQ(read_file(printer), "");
 }
 
@@ -190,7 +190,7 @@ TEST_F(TerminalTest, GnuScreenShowsTheBlackBackgroundEverywhere) {
   all_black("menu after the question");
   tmux.type("q");
   tmux.press("Enter");
-  ASSERT_TRUE(tmux.wait_for([this](const auto&) { return fs::exists(work / "status"); }));
+  ASSERT_TRUE(await_line_in(work / "status"));
   EXPECT_EQ(file("status"), "0\n");
 }
 

@@ -51,7 +51,7 @@ TEST_F(TerminalTest, OpeningScreenAndMenuInTheirColours) {
   EXPECT_EQ(state.cursor_y, 23);
   tmux.type("q");
   tmux.press("Enter");
-  expect_terminal_given_back(tmux, "0");
+  expect_terminal_given_back("0");
   EXPECT_TRUE(tmux.state().cursor_visible);
   EXPECT_EQ(tmux.lines()[22], " q") << "the screen is left as it is, the answer's line end scrolled";
 }
@@ -65,7 +65,7 @@ TEST_F(TerminalTest, TheRestOfTheOpeningScreenFollowsTheSecondNote) {
   EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::microseconds(962'900));
   tmux.type("q");
   tmux.press("Enter");
-  expect_terminal_given_back(tmux, "0");
+  expect_terminal_given_back("0");
 }
 
 TEST_F(TerminalTest, TheFormTheQuestionAndThePrintedReport) {
@@ -99,7 +99,7 @@ TEST_F(TerminalTest, TheFormTheQuestionAndThePrintedReport) {
   EXPECT_NE(page.find("     Vendor Name         : Acme Fr\x82ight\r\n"), std::string::npos);
   tmux.type("n");
   tmux.press("Enter");
-  expect_terminal_given_back(tmux, "0");
+  expect_terminal_given_back("0");
 }
 
 struct AnswerCase {
@@ -121,7 +121,7 @@ TEST_P(MenuAfterTheQuestion, HeadingColourFollowsTheAnswer) {
   EXPECT_EQ(color_at(tmux, 6, 1), 11);
   tmux.type("Q");
   tmux.press("Enter");
-  expect_terminal_given_back(tmux, "0");
+  expect_terminal_given_back("0");
 }
 
 // clang-format off
@@ -145,7 +145,7 @@ TEST_F(TerminalTest, EditingKeysAsTheTerminalSendsThem) {
   EXPECT_EQ(tmux.state().cursor_x, 27 + 10);
   tmux.press("C-c");
   answer_closing_prompt(tmux);
-  expect_terminal_given_back(tmux, "0");
+  expect_terminal_given_back("0");
 }
 
 TEST_F(TerminalTest, BreakKeyShowsBreakAndTheClosingPrompt) {
@@ -159,7 +159,7 @@ TEST_F(TerminalTest, BreakKeyShowsBreakAndTheClosingPrompt) {
   EXPECT_EQ(lines[5], "Hit any key to return to system");
   tmux.type("typed too early");
   answer_closing_prompt(tmux);
-  expect_terminal_given_back(tmux, "0");
+  expect_terminal_given_back("0");
   EXPECT_EQ(read_file(printer), "");
   EXPECT_EQ(tmux.lines()[5], "Hit any key to return to system") << "the key is not echoed";
 }
@@ -176,7 +176,7 @@ TEST_P(EndingSignal, GivesTheTerminalBack) {
   TmuxSession tmux(wrapped());
   ASSERT_TRUE(tmux.wait_for_text(" (Q) Quit"));
   ASSERT_EQ(kill(tmux.child_pid(), GetParam().signal_number), 0);
-  expect_terminal_given_back(tmux, GetParam().status);
+  expect_terminal_given_back(GetParam().status);
   const PaneState state = tmux.state();
   EXPECT_TRUE(state.cursor_visible);
   EXPECT_GE(state.cursor_y, 23) << "the shell writes on below the menu";
@@ -210,7 +210,7 @@ TEST_F(TerminalTest, InterruptFromOutsideIsTheBreakKey) {
   EXPECT_EQ(tmux.lines()[22], " *Break*");
   EXPECT_EQ(tmux.lines()[23], "Hit any key to return to system");
   answer_closing_prompt(tmux);
-  expect_terminal_given_back(tmux, "0");
+  expect_terminal_given_back("0");
 }
 
 std::string stty_of(const std::string& tty, const std::string& flags) {
@@ -251,7 +251,7 @@ TEST_F(TerminalTest, TheLineMarksABreakForTheRun) {
     EXPECT_NE(modes.find(mode), std::string::npos) << mode << " in " << modes;
   tmux.type("q");
   tmux.press("Enter");
-  expect_terminal_given_back(tmux, "0");
+  expect_terminal_given_back("0");
 }
 
 // A terminal whose entry paces the output with XON/XOFF (vt100's xon) is
@@ -268,7 +268,7 @@ TEST_F(TerminalTest, FlowControlWhereTheEntrySaysSo) {
     for (const char* mode : modes_wanted) EXPECT_NE(modes.find(mode), std::string::npos) << term << ": " << mode;
     tmux.type("q");
     tmux.press("Enter");
-    expect_terminal_given_back(tmux, "0");
+    expect_terminal_given_back("0");
     fs::remove(work / "after");
   }
 }
@@ -284,14 +284,14 @@ TEST_F(TerminalTest, TooSmallATerminalIsAskedToGrowThenRedrawn) {
   }));
   tmux.type("q");
   tmux.press("Enter");
-  expect_terminal_given_back(tmux, "0");
+  expect_terminal_given_back("0");
 }
 
 TEST_F(TerminalTest, RedirectedInputIsShownOnTheTerminalScreen) {
   const std::string input = "2\nAcme\n" + std::string(report_field_count - 2, '\n') + "Last\nn\n";
   TmuxSession tmux("cd " + shell_quote(work.string()) + " && printf " + shell_quote(input) + " | " +
                    shell_quote(program) + "; echo $? > status; sleep 60");
-  ASSERT_TRUE(tmux.wait_for([this](const auto&) { return fs::exists(work / "status"); }));
+  ASSERT_TRUE(await_line_in(work / "status"));
   EXPECT_EQ(file("status"), "0\n");
   EXPECT_EQ(trimmed(tmux.lines()[2]), "  Would you like to create another report? n");
   EXPECT_EQ(color_at(tmux, 2, 2), 13);
@@ -301,7 +301,7 @@ TEST_F(TerminalTest, RedirectedInputIsShownOnTheTerminalScreen) {
 TEST_F(TerminalTest, RedirectedOutputTakesTheTypedLines) {
   TmuxSession tmux("cd " + shell_quote(work.string()) + " && " + shell_quote(program) +
                    " > log; echo $? > status; sleep 60");
-  ASSERT_TRUE(tmux.wait_for([this](const auto&) { return file("log").find(" (Q) Quit") != std::string::npos; }));
+  ASSERT_TRUE(await_file(work / "log", [this] { return file("log").find(" (Q) Quit") != std::string::npos; }));
   tmux.type("wat");
   tmux.press("BSpace");
   tmux.type("ter");
@@ -309,7 +309,7 @@ TEST_F(TerminalTest, RedirectedOutputTakesTheTypedLines) {
   for (std::size_t field = 1; field <= report_field_count; ++field) tmux.press("Enter");
   tmux.type("N");
   tmux.press("Enter");
-  ASSERT_TRUE(tmux.wait_for([this](const auto&) { return fs::exists(work / "status"); }));
+  ASSERT_TRUE(await_line_in(work / "status"));
   EXPECT_EQ(file("status"), "0\n");
   const std::string log = file("log");
   EXPECT_NE(log.find(" (Q) Quit            \r\n\r\n water\r\n"), std::string::npos) << log;

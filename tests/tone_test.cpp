@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -68,25 +69,25 @@ class RecordingSpeaker final : public SwitchedSpeaker {
   RecordingSpeaker(InstantClock& clock, std::vector<Switched>& log) : clock_(clock), log_(log) {}
   void sound(int hertz) override { note(hertz); }
   void silence() override { note(0); }
-  // Until `count` switches are logged, from whichever thread.
+  // Until `count` switches are logged, from whichever thread, or 5 s
+  // have gone.
   void await_switches(std::size_t count) {
-    for (int i = 0; i < 5000; ++i) {
-      {
-        std::lock_guard lock(mutex_);
-        if (log_.size() >= count) return;
-      }
-      std::this_thread::sleep_for(1ms);
-    }
+    std::unique_lock lock(mutex_);
+    switched_.wait_for(lock, 5s, [&] { return log_.size() >= count; });
   }
 
  private:
   void note(int hertz) {
-    std::lock_guard lock(mutex_);
-    log_.push_back(Switched{clock_.since_start(clock_.now()), hertz, std::this_thread::get_id()});
+    {
+      std::lock_guard lock(mutex_);
+      log_.push_back(Switched{clock_.since_start(clock_.now()), hertz, std::this_thread::get_id()});
+    }
+    switched_.notify_all();
   }
   InstantClock& clock_;
   std::vector<Switched>& log_;
   std::mutex mutex_;
+  std::condition_variable switched_;
 };
 
 TEST(Tune, AcaIsACA) {

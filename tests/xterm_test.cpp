@@ -69,7 +69,7 @@ TEST_P(InXterm, ShowsTheWholeSession) {
       << joined(xterm.lines());
   xterm.type("n");
   xterm.press("Return");
-  ASSERT_TRUE(xterm.wait_for([this](const auto&) { return fs::exists(work / "status"); }));
+  ASSERT_TRUE(await_line_in(work / "status"));
   EXPECT_EQ(file("status"), "0\n");
   EXPECT_NE(read_file(printer).find("     Vendor Name         : Acme\r\n"), std::string::npos);
   EXPECT_NE(read_file(printer).find(std::string("     Vendor #            : ") + xterm_case.edited + "\r\n"),

@@ -11,8 +11,9 @@
 #include <regex>
 #include <sstream>
 #include <stdexcept>
-#include <thread>
 
+#include "tests/support/event_wait.h"
+#include "tests/support/poll_wait.h"
 #include "tests/support/tmux_session.h"
 
 namespace qrv::testing {
@@ -33,6 +34,11 @@ std::string started_at(pid_t pid) {
 }
 
 constexpr const char* system_server_bin = "/usr/lib/cups";
+
+// The server's state is read with its own commands, which it gives no
+// news of: looked at every 50 ms, for 20 s at the most.
+constexpr std::chrono::seconds server_wait_limit(20);
+constexpr std::chrono::milliseconds server_look_step(50);
 
 // The printer that is out of paper: a backend that says so and stops the
 // queue, as a real one does.
@@ -90,9 +96,7 @@ void CupsServer::start() {
     execl("/usr/sbin/cupsd", "cupsd", "-f", "-c", conf.c_str(), "-s", files.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
-  for (int wait = 0; wait < 200 && !fs::exists(socket()); ++wait)
-    std::this_thread::sleep_for(std::chrono::milliseconds(25));
-  if (!fs::exists(socket())) {
+  if (!await_file(socket())) {
     crash();
     throw std::runtime_error("cupsd did not start (its log: " + (folder_ / "log/error_log").string() + ")");
   }
@@ -141,9 +145,8 @@ std::string CupsServer::run(const std::string& command) const {
 }
 
 bool CupsServer::await_printing() const {
-  for (int wait = 0; wait < 200 && run("lpstat -p").find("now printing") == std::string::npos; ++wait)
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  return run("lpstat -p").find("now printing") != std::string::npos;
+  return await_condition([this] { return run("lpstat -p").find("now printing") != std::string::npos; },
+                         server_wait_limit, server_look_step);
 }
 
 bool CupsServer::await_a_waiting_client() const {
@@ -159,14 +162,11 @@ bool CupsServer::await_a_waiting_client() const {
     }
     return false;
   };
-  for (int wait = 0; wait < 200 && !waits(); ++wait) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  return waits();
+  return await_condition(waits, server_wait_limit, server_look_step);
 }
 
 bool CupsServer::await_a_job() const {
-  for (int wait = 0; wait < 200 && queued_jobs().empty(); ++wait)
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  return !queued_jobs().empty();
+  return await_condition([this] { return !queued_jobs().empty(); }, server_wait_limit, server_look_step);
 }
 
 bool ends_in_a_timeout_naming_the_job(const std::string& output, const std::string& job) {

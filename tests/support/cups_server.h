@@ -54,14 +54,14 @@ class CupsServer {
   void thaw() const;
   // The jobs still queued ("lpstat -o").
   std::string queued_jobs() const { return run("lpstat -o"); }
-  // Until the server has a job; false after 10 s.
+  // Until the server has a job; false after 20 s.
   bool await_a_job() const;
   // Until a queue prints a job, whose document is then whole; false after
-  // 10 s.
+  // 20 s.
   bool await_printing() const;
   // Until a client waits on the server: a connection the server has not
   // taken, or a request it has not read, on one of its sockets (ss's
-  // receive queue); false after 10 s.
+  // receive queue); false after 20 s.
   bool await_a_waiting_client() const;
 
  private:

@@ -4,6 +4,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -14,9 +15,14 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "tests/support/poll_wait.h"
+
 namespace qrv::testing {
 
 namespace {
+
+// How long each of the listener's waits lasts at the most.
+constexpr std::chrono::seconds wait_limit(20);
 
 // Whether the other side has acknowledged this side's close (its FIN): the
 // connection has left FIN-WAIT-1.
@@ -90,23 +96,30 @@ PrinterListener::PrinterListener(Mode mode, int port, std::size_t job_length, co
   }
   listen(listening_, 16);
   port_ = port_of(listening_);
+  stop_ = eventfd(0, EFD_CLOEXEC);
   server_ = std::thread([this] { serve(); });
 }
 
 PrinterListener::~PrinterListener() {
   stopping_ = true;
+  eventfd_write(stop_, 1);
   server_.join();
+  close(stop_);
   close(listening_);
   for (const int fd : stalled_) close(fd);
 }
 
 void PrinterListener::serve() {
   while (!stopping_) {
-    pollfd ready{listening_, POLLIN, 0};
-    if (poll(&ready, 1, 50) <= 0) continue;
+    pollfd ready[] = {{listening_, POLLIN, 0}, {stop_, POLLIN, 0}};
+    if (poll(ready, 2, -1) <= 0 || (ready[1].revents & POLLIN) != 0) continue;
     const int connection = accept4(listening_, nullptr, nullptr, SOCK_CLOEXEC);
     if (connection < 0) continue;
-    ++connections_;
+    {
+      std::lock_guard lock(mutex_);
+      ++connections_;
+    }
+    news_.notify_all();
     if (mode_ == Mode::stall) {
       std::lock_guard lock(mutex_);
       stalled_.push_back(connection);  // never read, closed at the end
@@ -115,7 +128,8 @@ void PrinterListener::serve() {
     if (mode_ == Mode::closes_first) {
       shutdown(connection, SHUT_WR);
       // Counted once the sender has the close: its kernel acknowledged it.
-      await([connection] { return close_acknowledged(connection); });
+      await_condition([connection] { return close_acknowledged(connection); }, wait_limit,
+                      std::chrono::milliseconds(10));
       ++closed_first_;
     }
     if (mode_ == Mode::shuts_reading) {
@@ -129,14 +143,19 @@ void PrinterListener::serve() {
       setsockopt(connection, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
     }
     if (mode_ == Mode::closes_unread) shutdown(connection, SHUT_WR);
-    while (mode_ == Mode::chatters && !stopping_ && send(connection, "ready\r\n", 7, MSG_NOSIGNAL) == 7)
-      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    if (mode_ == Mode::chatters) {  // a status line every 0.5 s until the listener stops
+      pollfd stop{stop_, POLLIN, 0};
+      while (send(connection, "ready\r\n", 7, MSG_NOSIGNAL) == 7 && poll(&stop, 1, 500) == 0) continue;
+    }
     const bool kept_open = mode_ == Mode::keep_open || mode_ == Mode::stalls_midway;
     if (!kept_open) close(connection);
-    std::lock_guard lock(mutex_);
-    if (kept_open) stalled_.push_back(connection);
-    jobs_.push_back(std::move(job));
-    job_ends_.push_back(read_to_its_end);
+    {
+      std::lock_guard lock(mutex_);
+      if (kept_open) stalled_.push_back(connection);
+      jobs_.push_back(std::move(job));
+      job_ends_.push_back(read_to_its_end);
+    }
+    news_.notify_all();
   }
 }
 
@@ -172,17 +191,17 @@ std::vector<std::chrono::steady_clock::time_point> PrinterListener::job_ends() c
 }
 
 template <typename Condition>
-bool PrinterListener::await(Condition done) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return true;
+bool PrinterListener::await_news(Condition done) const {
+  std::unique_lock lock(mutex_);
+  return news_.wait_for(lock, wait_limit, done);
 }
 
 bool PrinterListener::await_jobs(std::size_t count) const {
-  return await([&] { return jobs().size() >= count; });
+  return await_news([&] { return jobs_.size() >= count; });
+}
+
+bool PrinterListener::await_connections(int count) const {
+  return await_news([&] { return connections_ >= count; });
 }
 
 std::size_t PrinterListener::held_bytes() const {
@@ -196,7 +215,7 @@ std::size_t PrinterListener::held_bytes() const {
 }
 
 bool PrinterListener::await_held_bytes(std::size_t count) const {
-  return await([&] { return held_bytes() >= count; });
+  return await_condition([&] { return held_bytes() >= count; }, wait_limit, std::chrono::milliseconds(10));
 }
 
 bool PrinterListener::await_senders_acknowledged() const {
@@ -207,7 +226,7 @@ bool PrinterListener::await_senders_acknowledged() const {
   getsockname(listening_, reinterpret_cast<sockaddr*>(&bound), &length);
   char printer_address[16];
   std::snprintf(printer_address, sizeof printer_address, "%08X:%04X", bound.sin_addr.s_addr, port_);
-  return await([&printer_address] {
+  const auto all_acknowledged = [&printer_address] {
     // Each line: slot, local address:port, remote address:port, state,
     // then the send queue's unacknowledged bytes:receive queue, in hex.
     std::ifstream table("/proc/net/tcp");
@@ -223,7 +242,8 @@ bool PrinterListener::await_senders_acknowledged() const {
       if (std::stoul(queues.substr(0, queues.find(':')), nullptr, 16) > 0) unacknowledged = true;
     }
     return sender_seen && !unacknowledged;
-  });
+  };
+  return await_condition(all_acknowledged, wait_limit, std::chrono::milliseconds(10));
 }
 
 }  // namespace qrv::testing

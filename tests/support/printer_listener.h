@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -50,6 +51,8 @@ class PrinterListener {
   // at once (closes_first), each counted once the sender's kernel has
   // acknowledged the close.
   int connections() const { return connections_; }
+  // Waits until `count` connections have been accepted; false after 20 s.
+  bool await_connections(int count) const;
   int closed_first() const { return closed_first_; }
   // Waits until the connections left unread hold at least `count` bytes;
   // false after 20 s.
@@ -63,9 +66,10 @@ class PrinterListener {
   void serve();
   // Bytes the connections left unread hold.
   std::size_t held_bytes() const;
-  // Waits until `done` holds; false after 20 s.
+  // Waits until `done` holds, looked at each time a connection is accepted
+  // or a job read; false after 20 s.
   template <typename Condition>
-  static bool await(Condition done);
+  bool await_news(Condition done) const;
   // The connection's job, read to its end at the mode's pace.
   std::string read_job(int connection) const;
 
@@ -74,9 +78,11 @@ class PrinterListener {
   int listening_ = -1;
   int port_ = 0;
   std::atomic<bool> stopping_{false};
+  int stop_ = -1;  // readable once the listener is to stop
   std::atomic<int> connections_{0};
   std::atomic<int> closed_first_{0};
   mutable std::mutex mutex_;
+  mutable std::condition_variable news_;  // a connection accepted, a job read
   std::vector<std::string> jobs_;
   std::vector<std::chrono::steady_clock::time_point> job_ends_;
   std::vector<int> stalled_;

@@ -6,8 +6,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 
+#include "tests/support/event_wait.h"
 #include "tests/support/poll_wait.h"
 #include "tests/support/scratch.h"
 #include "tests/support/tmux_session.h"
@@ -53,12 +55,13 @@ class TerminalTest : public ::testing::Test {
   // Until the program started from the shell has ended: keys typed before
   // are the program's, and thrown away with it.
   static void await_end_of_program(const TmuxSession& tmux) {
-    const std::string in_the_pane = "pgrep -s " + std::to_string(tmux.pane_pid()) + " -f " + shell_quote(program);
-    ASSERT_TRUE(tmux.wait_for([&](const auto&) { return command_output(in_the_pane).empty(); }));
+    std::istringstream in_the_pane(
+        command_output("pgrep -s " + std::to_string(tmux.pane_pid()) + " -f " + shell_quote(program)));
+    for (pid_t running; in_the_pane >> running;) ASSERT_TRUE(await_end_of(running));
   }
   std::string file(const std::string& name) const { return read_file(work / name); }
-  void expect_terminal_given_back(const TmuxSession& tmux, const std::string& status) const {
-    ASSERT_TRUE(tmux.wait_for([this](const auto&) { return fs::exists(work / "after"); }));
+  void expect_terminal_given_back(const std::string& status) const {
+    ASSERT_TRUE(await_file(work / "after"));  // moved there whole
     EXPECT_EQ(file("status"), status + "\n");
     EXPECT_FALSE(file("before").empty());
     EXPECT_EQ(file("after"), file("before"));

@@ -8,8 +8,8 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
-#include <thread>
 
+#include "tests/support/event_wait.h"
 #include "workflow/field_table.h"
 
 namespace qrv::testing {
@@ -71,6 +71,10 @@ TmuxSession::TmuxSession(const std::string& shell_command, int columns, int rows
   std::ofstream(config_) << "set -g status off\nset -g remain-on-exit on\nset -g escape-time 0\n";
   tmux("new-session -d -x " + std::to_string(columns) + " -y " + std::to_string(rows) + " " +
        shell_quote(shell_command));
+  // The pane's output, copied as tmux takes it in, after it has drawn it:
+  // each copy is news of the screen.
+  output_ = folder_ + "/output";
+  tmux("pipe-pane " + shell_quote("cat >> " + shell_quote(output_)));
 }
 
 TmuxSession::~TmuxSession() {
@@ -152,12 +156,8 @@ void TmuxSession::resize(int columns, int rows) const {
 
 bool TmuxSession::wait_for(const std::function<bool(const std::vector<std::string>&)>& ready,
                            std::chrono::milliseconds limit) const {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (ready(lines())) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return false;
+  return await_file(
+      output_, [&] { return ready(lines()); }, limit);
 }
 
 bool TmuxSession::wait_for_text(const std::string& text, std::chrono::milliseconds limit) const {

@@ -46,7 +46,8 @@ class TmuxSession {
   std::string pane_tty() const;
   void resize(int columns, int rows) const;
 
-  // Waits until `ready` holds for the screen text; false after `limit`.
+  // Waits until `ready` holds for the screen text, looked at again each
+  // time the program in the pane writes; false after `limit`.
   bool wait_for(const std::function<bool(const std::vector<std::string>&)>& ready,
                 std::chrono::milliseconds limit = std::chrono::milliseconds(10000)) const;
   bool wait_for_text(const std::string& text, std::chrono::milliseconds limit = std::chrono::milliseconds(10000)) const;
@@ -61,6 +62,7 @@ class TmuxSession {
   std::string folder_;  // the server's socket and configuration, the test's own
   std::string socket_;
   std::string config_;
+  std::string output_;  // what the pane's program writes, as tmux gets it
 };
 
 // What `command` (run by sh) writes on standard output.

@@ -6,17 +6,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <thread>
-
 #include "tests/support/scratch.h"
 #include "tests/support/tmux_session.h"
 
 namespace qrv::testing {
 
 namespace {
-
-using namespace std::chrono_literals;
 
 // `command` started with `environment` added, going with the test however
 // the test ends, and holding none of the test's output open (the test
@@ -77,15 +72,10 @@ XDisplay::~XDisplay() {
 
 std::string XDisplay::open_window(const std::vector<std::string>& command, const std::string& title) {
   clients_.push_back(start(command, {"DISPLAY=" + display_}));
-  std::string window;
-  const auto deadline = std::chrono::steady_clock::now() + 10s;
-  while (window.empty() && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(100ms);
-    const std::string found =
-        command_output(xdotool() + " search --sync --name " + shell_quote(title) + " 2>/dev/null | head -n 1");
-    window = found.substr(0, found.find('\n'));
-  }
-  return window;
+  // xdotool's search waits for the window itself (--sync); bounded here.
+  const std::string found = command_output("DISPLAY=" + display_ + " timeout 10 xdotool search --sync --name " +
+                                           shell_quote(title) + " 2>/dev/null | head -n 1");
+  return found.substr(0, found.find('\n'));
 }
 
 std::string XDisplay::xdotool() const { return "DISPLAY=" + display_ + " xdotool"; }

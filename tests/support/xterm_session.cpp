@@ -3,8 +3,9 @@
 #include <chrono>
 #include <fstream>
 #include <sstream>
-#include <thread>
 
+#include "tests/support/event_wait.h"
+#include "tests/support/poll_wait.h"
 #include "tests/support/scratch.h"
 #include "tests/support/tmux_session.h"
 
@@ -56,22 +57,19 @@ std::vector<std::string> XtermSession::lines() const {
   // Media Copy prints the screen; out of VT52 mode for it, and back.
   std::ofstream(terminal) << (vt52_ ? "\x1b<\x1b[i\x1b[?2l" : "\x1b[i") << std::flush;
   std::string printed;
-  const auto deadline = std::chrono::steady_clock::now() + 2s;
-  while (std::chrono::steady_clock::now() < deadline) {
-    printed = fs::exists(screens) ? read_file(screens).substr(before.size()) : "";
-    if (split(printed).size() >= 25) break;
-    std::this_thread::sleep_for(50ms);
-  }
+  await_file(
+      screens,
+      [&] {
+        printed = fs::exists(screens) ? read_file(screens).substr(before.size()) : "";
+        return split(printed).size() >= 25;
+      },
+      2s);
   return split(printed);
 }
 
 bool XtermSession::wait_for(const std::function<bool(const std::vector<std::string>&)>& ready) const {
-  const auto deadline = std::chrono::steady_clock::now() + 10s;
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (ready(lines())) return true;
-    std::this_thread::sleep_for(200ms);
-  }
-  return false;
+  // The screen is printed anew at each look: nothing tells of a change.
+  return await_condition([&] { return ready(lines()); }, 10s, 200ms);
 }
 
 }  // namespace qrv::testing

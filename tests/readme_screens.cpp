@@ -10,9 +10,7 @@
 #include <vector>
 
 #include "keyboard/line_reader.h"
-#include "printer/printer_channel.h"
-#include "run/play_run.h"
-#include "run/run_console.h"
+#include "machine/run_wiring.h"
 #include "screen/terminal_screen.h"
 #include "tests/support/noting_printer.h"
 #include "tests/support/run_harness.h"
@@ -97,16 +95,14 @@ int main(int argc, char** argv) {
   LineReader lines(script, codec, breaks);
   NotingInput input(lines, screen);
   RecordingTones tones;
-  RunConsole console(screen, input, tones, nullptr);
   ScriptedClock clock({{2026, 12, 24, 9, 30, 15, 0}});
   NotingPrinter printer_device(screen);
   RecordingSaver saver;
   ScriptedEndRequests end_requests;
-  PrinterChannel printer(printer_device, saver, end_requests);
   RecordingLog log;
-  Services services{console, printer, clock, log};
+  const RunParts parts{screen, input, tones, nullptr, printer_device, saver, end_requests, clock, log};
   // The menu, each field and the question each waited for a line.
-  if (play_run(services, run_workflow) != 0 || input.seen.size() != report_field_count + 2) return 1;
+  if (play_run_on(parts, run_workflow) != 0 || input.seen.size() != report_field_count + 2) return 1;
 
   show_screen("The opening screen and the menu", input.seen.front(), codec, pictures, "opening.svg");
   show_screen("The form, while the report prints", printer_device.while_printing, codec, pictures, "form.svg");

@@ -15,10 +15,8 @@
 #include "contract/screen_size.h"
 #include "keyboard/line_editor.h"
 #include "keyboard/terminal_keyboard.h"
+#include "machine/run_wiring.h"
 #include "machine/steady_clock.h"
-#include "printer/printer_channel.h"
-#include "run/play_run.h"
-#include "run/run_console.h"
 #include "screen/cursor_color.h"
 #include "screen/terminal_screen.h"
 #include "terminfo/terminal_description.h"
@@ -187,15 +185,13 @@ TerminalRun play_on_pty(const PtySetup& setup) {
     SteadyClock steady_clock;
     TerminalKeyboard keyboard(terminal, codec, entry ? entry->keys : setup.key_rules, breaks, steady_clock);
     RecordingTones tones;
-    RunConsole console(screen, keyboard, tones, &keyboard);
     ScriptedClock clock({{2026, 12, 24, 9, 30, 15, 0}});
     NotingPrinter printer_device(screen, setup.printer_unavailable);
     RecordingSaver saver;
     ScriptedEndRequests end_requests;
-    PrinterChannel printer(printer_device, saver, end_requests);
     RecordingLog log;
-    Services services{console, printer, clock, log};
-    run.status = play_run(services, run_workflow);
+    run.status = play_run_on({screen, keyboard, tones, &keyboard, printer_device, saver, end_requests, clock, log},
+                             run_workflow);
     run.final_screen = screen.model();
     run.printing_screen = printer_device.while_printing;
     run.printed = printer_device.printed;

@@ -4,9 +4,7 @@
 
 #include "charset/cp437_codec.h"
 #include "keyboard/line_reader.h"
-#include "printer/printer_channel.h"
-#include "run/play_run.h"
-#include "run/run_console.h"
+#include "machine/run_wiring.h"
 #include "screen/stream_screen.h"
 #include "workflow/field_table.h"
 #include "workflow/workflow.h"
@@ -54,7 +52,6 @@ PlayedRun play_run_with(const RunSetup& setup) {
   ScriptedBreaks breaks;
   LineReader lines(input, codec, breaks);
   RecordingTones tones;
-  RunConsole console(screen, lines, tones, nullptr);
 
   std::vector<LocalTime> times{setup.time};
   times.insert(times.end(), setup.later_times.begin(), setup.later_times.end());
@@ -69,17 +66,16 @@ PlayedRun play_run_with(const RunSetup& setup) {
   ScriptedEndRequests end_requests;
   device.end_requests = &end_requests;
   RecordingSaver saver;
-  PrinterChannel printer(device, saver, end_requests);
 
   RecordingLog log;
   log.screen = &screen_bytes;
-  Services services{console, printer, clock, log};
   PlayedRun run;
   end_requests.on_ending = [&] {
     run.screen_when_ended = screen_bytes.bytes();
     run.logged_when_ended = log.lines;
   };
-  run.status = play_run(services, setup.workflow != nullptr ? setup.workflow : run_workflow);
+  run.status = play_run_on({screen, lines, tones, nullptr, device, saver, end_requests, clock, log},
+                           setup.workflow != nullptr ? setup.workflow : run_workflow);
   run.screen = screen_bytes.bytes();
   run.printed = device.bytes;
   run.saved = saver.saved;

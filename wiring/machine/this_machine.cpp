@@ -16,15 +16,14 @@
 #include "charset/locale_name.h"
 #include "machine/build_settings.h"
 #include "machine/printer_port_for.h"
+#include "machine/run_wiring.h"
 #include "machine/signal_end_requests.h"
 #include "machine/steady_clock.h"
 #include "machine/stream_devices.h"
 #include "machine/syslog_system_log.h"
 #include "machine/system_clock.h"
 #include "printer/posix_device_file_calls.h"
-#include "printer/printer_channel.h"
 #include "printer/report_file.h"
-#include "run/play_run.h"
 #include "signals/break_requests.h"
 #include "signals/run_signals.h"
 #include "terminfo/description_in_time.h"
@@ -89,8 +88,6 @@ int run_with(StandardStreams streams, const TerminalDescription& description, In
   const SystemClock clock;
   SteadyClock steady_clock;
   StreamDevices stream_devices(streams, description, codec, breaks, steady_clock);
-  RunConsole console(stream_devices.screen(), stream_devices.input(), stream_devices.tones(),
-                     stream_devices.closing_key());
 
   SignalEndRequests end_requests;
   PosixDeviceFileCalls device_file_calls;
@@ -98,14 +95,13 @@ int run_with(StandardStreams streams, const TerminalDescription& description, In
       printer_port_for(build_settings().printer_device,
                        PrinterNeeds{build_settings().printer_timeout, device_file_calls, steady_clock, end_requests});
   ReportFile saver(clock, report_folders());
-  // Never null: the configure step refuses a printer setting the program
-  // cannot read, and links the CUPS printer into a program built for CUPS
-  // (machine/CMakeLists.txt), the two cases without a port.
-  PrinterChannel printer(*port, saver, end_requests);
-
   SyslogSystemLog log(clock);
-  Services services{console, printer, clock, log};
-  return play_run(services, workflow);
+  // The port is never null: the configure step refuses a printer setting
+  // the program cannot read, and links the CUPS printer into a program
+  // built for CUPS (machine/CMakeLists.txt), the two cases without a port.
+  return play_run_on({stream_devices.screen(), stream_devices.input(), stream_devices.tones(),
+                      stream_devices.closing_key(), *port, saver, end_requests, clock, log},
+                     workflow);
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/named_case.h"
+
 namespace qrv {
 namespace {
 
@@ -30,7 +32,7 @@ INSTANTIATE_TEST_SUITE_P(
         SiteCase{"no_folder", {"printed_report.cpp", 0x0A}, "1562:000A"},
         SiteCase{"entry_form", {"workflow/entry_form.cpp", 0xBEEF}, "75F5:BEEF"},
         SiteCase{"line_past_sixteen_bits", {"workflow/main_flow.cpp", 0x12345}, "FBE7:2345"}),
-    [](const auto& test_case) { return std::string(test_case.param.name); });
+    testing::case_name);
 // clang-format on
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "device_interfaces/local_clock.h"
 #include "machine/system_clock.h"
+#include "tests/support/named_case.h"
 
 namespace qrv {
 namespace {
@@ -32,7 +33,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TimeCase{"last_second_50_stays", {2026, 1, 2, 23, 59, 59, 50}, "23:59:59"},
                       TimeCase{"last_second_99_stays", {2026, 1, 2, 23, 59, 59, 99}, "23:59:59"},
                       TimeCase{"midnight", {2026, 1, 3, 0, 0, 0, 0}, "00:00:00"}),
-    [](const auto& test_case) { return std::string(test_case.param.name); });
+    testing::case_name);
 // clang-format on
 
 TEST(DateText, MonthDayYearWithLeadingZeros) {

@@ -17,6 +17,7 @@
 
 #include "tests/support/cups_fixture.h"
 #include "tests/support/cups_server.h"
+#include "tests/support/named_case.h"
 #include "tests/support/poll_wait.h"
 #include "tests/support/printer_listener.h"
 #include "tests/support/process.h"
@@ -149,7 +150,7 @@ INSTANTIATE_TEST_SUITE_P(
         KeepingCase{"slow", PrinterListener::Mode::dot_matrix, 0, true, true},
         // reads nothing for 8 s, then the report
         KeepingCase{"jammed_then_cleared", PrinterListener::Mode::jammed, 0, true, true}),
-    [](const auto& test_case) { return std::string(test_case.param.name); });
+    case_name);
 // clang-format on
 
 // A printer whose every report says something new, without end (its
@@ -226,7 +227,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FaultCase{"paper_out", "media-empty-error", true, "Out of paper"},
                       FaultCase{"jam_before_any_byte", "media-jam-error", false, "Device fault"},
                       FaultCase{"paper_out_before_any_byte", "media-empty-error", false, "Out of paper"}),
-    [](const auto& test_case) { return std::string(test_case.param.name); });
+    case_name);
 // clang-format on
 
 // A job that ends unprinted once its printer has every byte and the end of
@@ -268,7 +269,7 @@ INSTANTIATE_TEST_SUITE_P(
                    [](CupsServer& cups) { cups.run("cancel -a dock"); }, "Device I/O error"},
         EndingCase{"its_queue_deleted", "", [](CupsServer& cups) { cups.run("lpadmin -x dock"); },
                    "Device unavailable"}),
-    [](const auto& test_case) { return std::string(test_case.param.name); });
+    case_name);
 // clang-format on
 
 // A server holding as many active jobs as it takes (MaxJobs 1), its one
@@ -313,7 +314,7 @@ INSTANTIATE_TEST_SUITE_P(
                                "for n in 1 2 3 4 5 6 7 8; do echo \"INFO: Printing part $n\" >&2; sleep 1; done\n",
                                true},
                       BusyCase{"its_job_stuck", "echo 'INFO: Printing' >&2\nsleep 60\n", false}),
-    [](const auto& test_case) { return std::string(test_case.param.name); });
+    case_name);
 
 // A server at its limit of subscriptions (MaxSubscriptions 1, another
 // dock's) that keeps no job history forgets the dock's job as it ends.

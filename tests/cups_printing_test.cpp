@@ -18,6 +18,7 @@
 #include "tests/support/cups_fixture.h"
 #include "tests/support/cups_server.h"
 #include "tests/support/event_wait.h"
+#include "tests/support/named_case.h"
 #include "tests/support/own_network.h"
 #include "tests/support/own_system_log.h"
 #include "tests/support/poll_wait.h"
@@ -201,7 +202,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PaperCase{"lpoptions_letter", by_lpoptions, "Letter", letter_width, letter_length},
                       PaperCase{"lpoptions_legal", by_lpoptions, "Legal", letter_width, legal_length},
                       PaperCase{"lpoptions_a4", by_lpoptions, "A4", a4_width, a4_length}),
-    [](const auto& test_case) { return std::string(test_case.param.name); });
+    case_name);
 // clang-format on
 
 // A server that keeps no job history forgets each job as soon as it has
@@ -418,7 +419,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SignalMoment{"hangup_late", SIGHUP, std::chrono::milliseconds(3000)},
                       SignalMoment{"term_early_log_stuck", SIGTERM, std::chrono::milliseconds(500), true},
                       SignalMoment{"hangup_late_log_stuck", SIGHUP, std::chrono::milliseconds(3000), true}),
-    [](const auto& test_case) { return std::string(test_case.param.name); });
+    case_name);
 // clang-format on
 
 // `docks` docks printing at once through one server at `address`: every
@@ -557,7 +558,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Its queue deleted, its jobs purged with it: no queue to check.
         LeavingCase{"its_queue_deleted", "", [](CupsServer& cups) { cups.run("lpadmin -x dock"); },
                     "Device unavailable", ""}),
-    [](const auto& test_case) { return std::string(test_case.param.name); });
+    case_name);
 // clang-format on
 
 // Killed before it wrote the dock's job down and started again, the server

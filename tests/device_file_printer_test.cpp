@@ -11,6 +11,7 @@
 #include <deque>
 
 #include "printer/printer_errors.h"
+#include "tests/support/named_case.h"
 
 namespace qrv {
 namespace {
@@ -147,7 +148,7 @@ INSTANTIATE_TEST_SUITE_P(
                       StatusCase{"off_line", 0x80 | 0x08, PrinterCause::not_ready},
                       StatusCase{"fault", 0x80 | 0x10, PrinterCause::fault},
                       StatusCase{"no_cause", 0x80 | 0x10 | 0x08, PrinterCause::io_error}),
-    [](const auto& test_case) { return std::string(test_case.param.name); });
+    testing::case_name);
 // clang-format on
 
 TEST(DeviceFilePrinter, AnIoErrorOfAPlainFileIsNotRefined) {
@@ -201,7 +202,7 @@ INSTANTIATE_TEST_SUITE_P(
                       GoneCase{"no_address_at_once", {-ENXIO}, PrinterCause::unavailable},
                       GoneCase{"no_device_after_bytes", {3, -ENODEV}, PrinterCause::io_error},
                       GoneCase{"no_address_after_bytes", {3, -ENXIO}, PrinterCause::io_error}),
-    [](const auto& test_case) { return std::string(test_case.param.name); });
+    testing::case_name);
 // clang-format on
 
 TEST(DeviceFilePrinter, SlowProgressIsNotATimeout) {

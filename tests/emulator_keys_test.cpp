@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/named_case.h"
 #include "tests/support/terminal_fixture.h"
 #include "tests/support/x_display.h"
 #include "workflow/field_table.h"
@@ -145,7 +146,7 @@ INSTANTIATE_TEST_SUITE_P(
                      {text("abcd"), key("shift+Home"), text("X"), key("shift+Right"), key("shift+Delete"),
                       key("shift+End"), key("shift+Left"), text("Y")},
                      "XbY", 0, "Return"}),
-    [](const auto& test_case) { return std::string(test_case.param.name); });
+    case_name);
 // clang-format on
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/named_case.h"
+
 namespace qrv {
 namespace {
 
@@ -88,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
                 printer_in(false), std::nullopt},
         JobCase{"off_line_while_printing", job_in(JobState::processing, 1), printer_in(false, {"offline-report"}),
                 std::nullopt}),
-    [](const auto& test_case) { return std::string(test_case.param.name); });
+    testing::case_name);
 // clang-format on
 
 // What is progress while a job waits: something the server or the printer
@@ -144,7 +146,7 @@ INSTANTIATE_TEST_SUITE_P(
         ProgressCase{"printers_reason_told_by_the_job", printing, idle,
                      job_in(JobState::processing, 1, {"job-printing"}, 1, "Connected to printer.",
                             {"cups-waiting-for-job-completed"}), idle, true}),
-    [](const auto& test_case) { return std::string(test_case.param.name); });
+    testing::case_name);
 // clang-format on
 
 // Whether a byte of the job may have reached its printer: once a sheet or
@@ -167,7 +169,7 @@ INSTANTIATE_TEST_SUITE_P(Jobs, PrinterReached,
                                            ReachCase{"a_sheet_counted", job_in(JobState::processing, 1), true},
                                            ReachCase{"an_impression_counted", job_in(JobState::canceled, 0, {}, 1),
                                                      true}),
-                         [](const auto& test_case) { return std::string(test_case.param.name); });
+                         testing::case_name);
 
 }  // namespace
 }  // namespace qrv

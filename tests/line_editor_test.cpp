@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "screen/screen_model.h"
+#include "tests/support/named_case.h"
 
 namespace qrv {
 namespace {
@@ -65,7 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"tab_overwrites", typed("abcdefghij") + std::vector{k(KeyKind::home), k(KeyKind::tab)},
                  "        ij", 8},
         EditCase{"refused_character_changes_nothing", typed("a") + std::vector{k(KeyKind::refused)}, "a", 1}),
-    [](const auto& test_case) { return std::string(test_case.param.name); });
+    testing::case_name);
 // clang-format on
 
 TEST(LineEditor, RefusesThe256thCharacterButStillOverwrites) {

@@ -6,6 +6,8 @@
 
 #include <cmath>
 
+#include "tests/support/named_case.h"
+
 namespace qrv {
 namespace {
 
@@ -43,7 +45,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SheetCase{"letter_with_half_inch_margins", {612, 792, 36, 36, 36, 36}},
                       SheetCase{"a4_with_hardware_margins", {595.28, 841.89, 12.1, 12.1, 12.1, 12.1}},
                       SheetCase{"a5", {419.53, 595.28}}),
-    [](const auto& test_case) { return std::string(test_case.param.name); });
+    testing::case_name);
 // clang-format on
 
 TEST(PageFit, LetterKeepsTheLinePrintersColumns) {

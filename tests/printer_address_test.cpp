@@ -10,6 +10,7 @@
 #include <string>
 
 #include "printer/printer_timeout.h"
+#include "tests/support/named_case.h"
 #include "tests/support/process.h"
 #include "tests/support/scratch.h"
 #include "tests/support/tmux_session.h"
@@ -108,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(
         AddressCase{"socket_unclosed_bracket", "socket://[::1", std::nullopt, "no closing ]"},
         AddressCase{"socket_empty_brackets", "socket://[]:9100", std::nullopt, "\"\" is not an IPv6 address"},
         AddressCase{"socket_name_in_brackets", "socket://[printer]", std::nullopt, "\"printer\" is not an IPv6"}),
-    [](const auto& test_case) { return std::string(test_case.param.name); });
+    testing::case_name);
 // clang-format on
 
 TEST(PrinterDeviceSetting, EmptyNamesNoPrinterToTheProgram) {
@@ -157,7 +158,7 @@ INSTANTIATE_TEST_SUITE_P(
         TimeoutCase{"negative", "-5", std::nullopt, "\"-5\" is not a whole number of seconds"},
         TimeoutCase{"fraction", "2.5", std::nullopt, "\"2.5\" is not a whole number of seconds"},
         TimeoutCase{"empty", "", std::nullopt, "\"\" is not a whole number of seconds"}),
-    [](const auto& test_case) { return std::string(test_case.param.name); });
+    testing::case_name);
 // clang-format on
 
 }  // namespace

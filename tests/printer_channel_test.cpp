@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "device_interfaces/device_outcomes.h"
+#include "tests/support/named_case.h"
 #include "tests/support/run_harness.h"
 
 namespace qrv::testing {
@@ -55,7 +56,7 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase{"long_item_at_column_zero_is_not_moved", {{std::string(100, 'v'), true}},
                  std::string(80, 'v') + "\r\n" + std::string(20, 'v') + "\r\n"},
         RuleCase{"empty_item_never_breaks", {{x79, false}, {"", true}}, x79 + "\r\n"}),
-    [](const auto& test_case) { return std::string(test_case.param.name); });
+    case_name);
 // clang-format on
 
 TEST_F(PrinterChannelTest, AFailureIsRaisedWhenTheReportIsCompleteWithAllItsBytesSaved) {

@@ -6,6 +6,8 @@
 #include <iterator>
 #include <string_view>
 
+#include "tests/support/named_case.h"
+
 namespace qrv {
 namespace {
 
@@ -91,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"io_error_off_line", EIO, status_no_error, "Device I/O error", "Device timeout"},
         ErrorCase{"io_error_fault", EIO, status_selected, "Device I/O error", "Device fault"},
         ErrorCase{"io_error_paper_out_first", EIO, status_paper_out, "Device I/O error", "Out of paper"}),
-    [](const auto& test_case) { return std::string(test_case.param.name); });
+    testing::case_name);
 // clang-format on
 
 TEST(PrinterStatus, PaperOutThenOffLineThenFault) {

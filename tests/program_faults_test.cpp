@@ -15,6 +15,7 @@
 #include <regex>
 #include <sstream>
 
+#include "tests/support/named_case.h"
 #include "tests/support/poll_wait.h"
 #include "tests/support/program_fixture.h"
 #include "tests/support/scratch.h"
@@ -37,12 +38,7 @@ fs::path saved_report_in(const std::string& output) {
 
 using ProgramFaults = ProgramTest;
 
-struct EndingCase {
-  const char* name;
-  int signal_number;
-};
-
-class SignalWhilePrinting : public ProgramFaults, public ::testing::WithParamInterface<EndingCase> {};
+class SignalWhilePrinting : public ProgramFaults, public ::testing::WithParamInterface<EndingSignal> {};
 
 // The printer stalls (a FIFO whose reader stopped); the clerk's window is
 // closed, or the run is terminated: the printer stops, the whole report is
@@ -79,9 +75,7 @@ TEST_P(SignalWhilePrinting, SavesTheWholeReportThenEndsByTheSignal) {
 }
 
 // clang-format off
-INSTANTIATE_TEST_SUITE_P(Signals, SignalWhilePrinting,
-                         ::testing::Values(EndingCase{"term", SIGTERM}, EndingCase{"hangup", SIGHUP}),
-                         [](const auto& test_case) { return std::string(test_case.param.name); });
+INSTANTIATE_TEST_SUITE_P(Signals, SignalWhilePrinting, ending_signals, case_name);
 // clang-format on
 
 // With standard input and output closed, the program's own files must not

@@ -14,6 +14,7 @@
 #include <regex>
 #include <sstream>
 
+#include "tests/support/named_case.h"
 #include "tests/support/program_fixture.h"
 #include "tests/support/scratch.h"
 #include "tests/support/tmux_session.h"
@@ -79,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LocaleCase{"all_before_ctype", "LC_ALL=en_US.ISO-8859-1 LC_CTYPE=C.UTF-8", true},
                       LocaleCase{"utf8_not_installed", "LANG=xx_XX.UTF-8", false},
                       LocaleCase{"none", "", false}),
-    [](const auto& test_case) { return std::string(test_case.param.name); });
+    case_name);
 // clang-format on
 
 // Whether the file was opened since the watch began.
@@ -156,7 +157,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   "core/workflow/entry_form.cpp", "read_line(Text(field.screen_prompt), true)", "75F5"},
                       AddressCase{"menu", "", "Input past end of file", "core/workflow/main_flow.cpp",
                                   "report.damage_kind = read_line(\" \");", "FBE7"}),
-    [](const auto& test_case) { return std::string(test_case.param.name); });
+    case_name);
 // clang-format on
 
 TEST_F(ProgramTest, EndOfInputIsReported) {
@@ -192,7 +193,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DeviceCase{"io_error", "/proc/version", "Device I/O error"},
                       DeviceCase{"read_only_attribute", "/sys/kernel/uevent_seqnum",
                                  "Permission denied"}),
-    [](const auto& test_case) { return std::string(test_case.param.name); });
+    case_name);
 // clang-format on
 
 TEST_F(ProgramTest, AnImmutableFileIsRefused) {

@@ -5,6 +5,8 @@
 
 #include <functional>
 
+#include "tests/support/named_case.h"
+
 namespace qrv {
 namespace {
 
@@ -57,7 +59,7 @@ INSTANTIATE_TEST_SUITE_P(
         PrintCase{"ending_text_moves_with_cr_and_lf",
                   [](ScreenModel& m) { m.print_text("abc"); m.write_ending("\r\nX in Y\r\n"); },
                   {"abc", "X in Y", ""}, {2, 0}}),
-    [](const auto& test_case) { return std::string(test_case.param.name); });
+    testing::case_name);
 // clang-format on
 
 TEST(ScreenModel, ColourSevenUntilSetAndClearsInTheCurrentColour) {

@@ -8,6 +8,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "tests/support/named_case.h"
 #include "tests/support/own_network.h"
 #include "tests/support/printer_listener.h"
 #include "tests/support/program_fixture.h"
@@ -72,12 +73,7 @@ TEST_F(SocketProgram, APrinterThatNeverReadsIsATimeoutWithTheReportSaved) {
   expect_failure(run_program(to_network_printer, input, work.string()), "Device timeout", lines);
 }
 
-struct EndingCase {
-  const char* name;
-  int signal_number;
-};
-
-class SignalWhileTheNetworkPrinterHolds : public SocketProgram, public ::testing::WithParamInterface<EndingCase> {};
+class SignalWhileTheNetworkPrinterHolds : public SocketProgram, public ::testing::WithParamInterface<EndingSignal> {};
 
 // The window closed or the run terminated while the printer has not taken
 // the report: the whole report is saved, then the run ends by the signal.
@@ -98,9 +94,7 @@ TEST_P(SignalWhileTheNetworkPrinterHolds, SavesTheReportThenEndsByTheSignal) {
 }
 
 // clang-format off
-INSTANTIATE_TEST_SUITE_P(Signals, SignalWhileTheNetworkPrinterHolds,
-                         ::testing::Values(EndingCase{"term", SIGTERM}, EndingCase{"hangup", SIGHUP}),
-                         [](const auto& test_case) { return std::string(test_case.param.name); });
+INSTANTIATE_TEST_SUITE_P(Signals, SignalWhileTheNetworkPrinterHolds, ending_signals, case_name);
 // clang-format on
 
 // A printer's name no name server answers for: the lookup ends with the

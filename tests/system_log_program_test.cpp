@@ -11,6 +11,7 @@
 #include <regex>
 #include <string>
 
+#include "tests/support/named_case.h"
 #include "tests/support/own_system_log.h"
 #include "tests/support/program_fixture.h"
 #include "tests/support/scratch.h"
@@ -91,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LogCase{"printer_log_full", true, true},
                       LogCase{"input_end_log_free", false, false},
                       LogCase{"input_end_log_full", false, true}),
-    [](const auto& test_case) { return std::string(test_case.param.name); });
+    case_name);
 // clang-format on
 
 }  // namespace

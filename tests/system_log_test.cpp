@@ -12,6 +12,7 @@
 #include <filesystem>
 
 #include "machine/syslog_system_log.h"
+#include "tests/support/named_case.h"
 #include "tests/support/own_system_log.h"
 #include "tests/support/run_harness.h"
 #include "tests/support/scratch.h"
@@ -40,7 +41,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  "<51>Jan  4 08:05:09 qrv100[1234]: Out of paper; Report saved to /x.prn"},
                       RecordCase{"two_digit_day", LocalTime{2026, 12, 24, 23, 59, 59, 99}, 7,
                                  "<51>Dec 24 23:59:59 qrv100[7]: Out of paper; Report saved to /x.prn"}),
-    [](const auto& test_case) { return std::string(test_case.param.name); });
+    case_name);
 
 class SystemLogSocket : public ::testing::Test {
  protected:

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/named_case.h"
 #include "tests/support/terminal_fixture.h"
 #include "workflow/field_table.h"
 
@@ -186,13 +187,7 @@ TEST_F(TerminalTest, TheFailureReportShowsOnATerminalTooSmall) {
   close(reader);
 }
 
-struct EndingCase {
-  const char* name;
-  int signal_number;
-  const char* status;
-};
-
-class SignalAtTheClosingPrompt : public TerminalTest, public ::testing::WithParamInterface<EndingCase> {};
+class SignalAtTheClosingPrompt : public TerminalTest, public ::testing::WithParamInterface<SignalCase> {};
 
 // The printer failed and the report is saved: while the closing prompt
 // waits, a signal that ends a process ends the run at once.
@@ -213,8 +208,8 @@ TEST_P(SignalAtTheClosingPrompt, EndsTheRunAfterAPrinterFailure) {
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Signals, SignalAtTheClosingPrompt,
-                         ::testing::Values(EndingCase{"term", SIGTERM, "143"}, EndingCase{"hangup", SIGHUP, "129"}),
-                         [](const auto& test_case) { return std::string(test_case.param.name); });
+                         ::testing::Values(SignalCase{"term", SIGTERM, "143"}, SignalCase{"hangup", SIGHUP, "129"}),
+                         case_name);
 // clang-format on
 
 // Keys pasted past the answer that ends the run are not the shell's.

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <vector>
 
+#include "tests/support/named_case.h"
 #include "tests/support/terminal_fixture.h"
 #include "workflow/field_table.h"
 
@@ -61,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(Terms, PlainTextTerminal,
                                            PlainCase{"unknown", "TERM=qrv-no-such-terminal"},
                                            PlainCase{"unset", "-u TERM"},
                                            PlainCase{"entry_that_never_reads", "TERMINFO=terminfo TERM=qrv-fifo"}),
-                         [](const auto& test_case) { return std::string(test_case.param.name); });
+                         case_name);
 // clang-format on
 
 // Terminals with eight colours or none, and without a way to hide the
@@ -110,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(
         // No colours, bold; no hidden cursor.
         EntryCase{"vt100", "vt100", -1, {"\x1b[?25", ";36", ";40m"}},
         EntryCase{"xterm_mono", "xterm-mono", -1, {";36", ";40m"}}),
-    [](const auto& test_case) { return std::string(test_case.param.name); });
+    case_name);
 // clang-format on
 
 // A window larger than the screens, in tmux and in GNU screen with the

@@ -10,6 +10,7 @@
 
 #include "terminfo/terminal_description.h"
 #include "tests/support/ansi_interpreter.h"
+#include "tests/support/named_case.h"
 #include "tests/support/terminfo_terminal.h"
 
 namespace qrv::testing {
@@ -126,7 +127,7 @@ TEST_P(EachTerminal, RandomScreensSurviveTheRoundTrip) {
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Terminals, EachTerminal,
                          ::testing::Values(xterm_like, linux_console, without_erase_in_color, rows_24),
-                         [](const auto& test_case) { return std::string(test_case.param.name); });
+                         case_name);
 // clang-format on
 
 // Each terminal drawn with its own entry's strings, 24 rows as its entry

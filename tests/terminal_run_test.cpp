@@ -741,7 +741,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "XbY", 0},
         TypedCase{"st_shifted_keys", "st-256color", "abcd\x1b[1;2HX\x1b[1;2C\x1b[3;2~\x1b[1;2F\x1b[1;2DY", "XbY",
                   0}),
-    [](const auto& test_case) { return std::string(test_case.param.name); });
+    case_name);
 // clang-format on
 
 // Where the terminal would hide its cursor on the black screen, the cursor

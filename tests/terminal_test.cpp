@@ -12,6 +12,7 @@
 #include <sstream>
 #include <thread>
 
+#include "tests/support/named_case.h"
 #include "tests/support/scratch.h"
 #include "tests/support/terminal_fixture.h"
 #include "tests/support/tmux_session.h"
@@ -164,12 +165,6 @@ TEST_F(TerminalTest, BreakKeyShowsBreakAndTheClosingPrompt) {
   EXPECT_EQ(tmux.lines()[5], "Hit any key to return to system") << "the key is not echoed";
 }
 
-struct SignalCase {
-  const char* name;
-  int signal_number;
-  const char* status;
-};
-
 class EndingSignal : public TerminalTest, public ::testing::WithParamInterface<SignalCase> {};
 
 TEST_P(EndingSignal, GivesTheTerminalBack) {
@@ -199,7 +194,7 @@ INSTANTIATE_TEST_SUITE_P(Signals, EndingSignal,
                                            SignalCase{"io", SIGIO, "157"},
                                            SignalCase{"first_real_time", 34, "162"},
                                            SignalCase{"last_real_time", 64, "192"}),
-                         [](const auto& test_case) { return std::string(test_case.param.name); });
+                         case_name);
 // clang-format on
 
 TEST_F(TerminalTest, InterruptFromOutsideIsTheBreakKey) {

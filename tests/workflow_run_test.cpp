@@ -200,7 +200,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LongValueCase{"first_copy_73", &DamageReport::first_copy_to, 73, {80, 0, 23}},
                       LongValueCase{"first_copy_74", &DamageReport::first_copy_to, 74, {7, 74, 23}},
                       LongValueCase{"second_copy_73", &DamageReport::second_copy_to, 73, {80, 0, 0}}),
-    [](const auto& test_case) { return std::string(test_case.param.name); });
+    case_name);
 // clang-format on
 
 TEST(WholeRun, EmptyFieldsPrintTheirLabelsAlone) {
@@ -452,7 +452,7 @@ INSTANTIATE_TEST_SUITE_P(
                                          "Report saved to test\\.prn"},
                       WaitingRequestCase{"printer_stopped", std::nullopt, "\r\nReport saved to test\\.prn\r\n",
                                          "Report saved to test\\.prn"}),
-    [](const auto& test_case) { return std::string(test_case.param.name); });
+    case_name);
 
 TEST(WholeRun, ARequestAfterTheLastByteEndsTheRunWithNothingToKeep) {
   RunSetup setup;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "tests/support/named_case.h"
 #include "tests/support/terminal_fixture.h"
 #include "tests/support/xterm_session.h"
 #include "workflow/field_table.h"
@@ -80,7 +81,7 @@ TEST_P(InXterm, ShowsTheWholeSession) {
 INSTANTIATE_TEST_SUITE_P(Modes, InXterm,
                          ::testing::Values(XtermCase{"vt52_mode", {}, "vt52", true, "xBCyyE"},
                                            XtermCase{"without_colour", {"-cm"}, "vt220", false, "xBCyyE"}),
-                         [](const auto& test_case) { return std::string(test_case.param.name); });
+                         case_name);
 
 }  // namespace
 }  // namespace qrv::testing

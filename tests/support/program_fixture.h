@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -23,6 +24,14 @@ std::string one_report(const std::string& answer, std::size_t value_length = 0);
 // The report's bytes with each copy's date and time blanked, to compare
 // reports printed at different times.
 std::string without_times(const std::string& report);
+
+// The signals that end a run from outside, each named for its test: a
+// request to terminate, and the window closed.
+struct EndingSignal {
+  const char* name;
+  int signal_number;
+};
+inline const auto ending_signals = ::testing::Values(EndingSignal{"term", SIGTERM}, EndingSignal{"hangup", SIGHUP});
 
 class ProgramTest : public ::testing::Test {
  protected:

@@ -25,6 +25,14 @@ inline std::string trimmed(const std::string& line) { return line.substr(0, line
 // The colour of the text starting at `column` of `row` (0-based).
 inline int color_at(const TmuxSession& tmux, int row, int column) { return tmux.cells()[row][column].color; }
 
+// A signal a test sends the program, named for its test, and the status
+// the shell then notes: 128 and the signal's number.
+struct SignalCase {
+  const char* name;
+  int signal_number;
+  const char* status;
+};
+
 class TerminalTest : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -7,6 +7,7 @@
 
 #include <fstream>
 
+#include "tests/support/event_wait.h"
 #include "tests/support/poll_wait.h"
 #include "tests/support/printer_listener.h"
 #include "tests/support/scratch.h"
@@ -73,7 +74,7 @@ IppPrinter::IppPrinter(const fs::path& folder, const fs::path& command) {
   // Each with its messages in a log of its own in the folder.
   bus_.emplace(std::vector<std::string>{"/bin/sh", "-c", "exec dbus-daemon --nofork --config-file=bus.conf 2> bus.log"},
                "", folder.string());
-  if (!await_condition([&] { return fs::exists(bus); })) {
+  if (!await_file(bus)) {
     failure_ = "no D-Bus of its own (dbus-daemon)";
     return;
   }
@@ -83,9 +84,10 @@ IppPrinter::IppPrinter(const fs::path& folder, const fs::path& command) {
                                               " avahi-daemon --no-drop-root --no-chroot --no-rlimits -f " +
                                               shell_quote((folder / "avahi.conf").string()) + " 2> avahi.log"},
                  "", folder.string());
-  if (!await_condition(
-          [&] { return read_file(folder / "avahi.log").find("Server startup complete") != std::string::npos; })) {
-    failure_ = "no Avahi of its own (avahi-daemon; its log: " + (folder / "avahi.log").string() + ")";
+  const fs::path avahi_log = folder / "avahi.log";
+  if (!await_file(avahi_log,
+                  [&] { return read_file(avahi_log).find("Server startup complete") != std::string::npos; })) {
+    failure_ = "no Avahi of its own (avahi-daemon; its log: " + avahi_log.string() + ")";
     return;
   }
   HeldPort free_port;

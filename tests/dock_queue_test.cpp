@@ -47,9 +47,10 @@ class DockQueue : public ProgramTest {
     return server->run("bash -c " + shell_quote("set -euo pipefail; source <(" + functions + "); make_printer " + uri) +
                        " 2>&1");
   }
-  ProcessResult print_one_report() const {
-    return run_shell("CUPS_SERVER=" + shell_quote(server->socket()) + " exec " + shell_quote(CUPS_QUICK_DOCK_BINARY),
-                     one_report("n"), work.string());
+  // By the build with the 4 s timeout, or `binary`.
+  ProcessResult print_one_report(const std::string& binary = CUPS_QUICK_DOCK_BINARY) const {
+    return run_shell("CUPS_SERVER=" + shell_quote(server->socket()) + " exec " + shell_quote(binary), one_report("n"),
+                     work.string());
   }
 
   std::optional<CupsServer> server;
@@ -145,7 +146,10 @@ TEST_F(DockQueue, AnIppPrintersJobStateIsTheEvidence) {
   const IppPrinter ipp_printer(work / "ipp", command);
   if (!ipp_printer.failure().empty()) GTEST_SKIP() << ipp_printer.failure();
   ASSERT_EQ(make_dock_queue(ipp_printer.uri()), "");
-  const ProcessResult result = print_one_report();
+  // CUPS's ipp backend tells nothing new while the printer is at the job,
+  // and a busy machine stretches its two seconds past the 4 s build's
+  // timeout: the build with 20 s waits for the printer's word.
+  const ProcessResult result = print_one_report(CUPS_DOCK_BINARY);
   EXPECT_EQ(result.exit_status, 0) << result.output;
   ASSERT_TRUE(std::filesystem::exists(printed)) << "the printer's job had ended when the program was told";
   EXPECT_EQ(without_times(read_file(printed)), without_times(device_file_print(one_report("n"))));

@@ -16,7 +16,6 @@
 #include "printer/printer_port.h"
 #include "printer/staggered_connect.h"
 #include "tests/support/own_network.h"
-#include "tests/support/poll_wait.h"
 #include "tests/support/printer_listener.h"
 #include "tests/support/run_harness.h"
 
@@ -140,7 +139,8 @@ TEST_F(SocketPrinterTest, AClosedBeforeTheEndIsNoEvidence) {
   PrinterListener listener(PrinterListener::Mode::closes_first);
   SocketPrinter printer = printer_at("127.0.0.1", listener.port());
   printer.write("report\r\n");
-  ASSERT_TRUE(await_condition([&listener] { return listener.closed_first() == 1; }));
+  ASSERT_TRUE(listener.await_closed_first(1));
+  ASSERT_EQ(listener.closed_first(), 1);
   EXPECT_THROW(printer.end_report(), PrinterFault);
   EXPECT_NE(printer.report_fate_note(), "");
 }

@@ -130,7 +130,11 @@ void PrinterListener::serve() {
       // Counted once the sender has the close: its kernel acknowledged it.
       await_condition([connection] { return close_acknowledged(connection); }, wait_limit,
                       std::chrono::milliseconds(10));
-      ++closed_first_;
+      {
+        std::lock_guard lock(mutex_);
+        ++closed_first_;
+      }
+      news_.notify_all();
     }
     if (mode_ == Mode::shuts_reading) {
       shutdown(connection, SHUT_RD);
@@ -202,6 +206,10 @@ bool PrinterListener::await_jobs(std::size_t count) const {
 
 bool PrinterListener::await_connections(int count) const {
   return await_news([&] { return connections_ >= count; });
+}
+
+bool PrinterListener::await_closed_first(int count) const {
+  return await_news([&] { return closed_first_ >= count; });
 }
 
 std::size_t PrinterListener::held_bytes() const {

@@ -51,9 +51,11 @@ class PrinterListener {
   // at once (closes_first), each counted once the sender's kernel has
   // acknowledged the close.
   int connections() const { return connections_; }
-  // Waits until `count` connections have been accepted; false after 20 s.
-  bool await_connections(int count) const;
   int closed_first() const { return closed_first_; }
+  // Waits until `count` connections have been accepted, or closed first;
+  // false after 20 s.
+  bool await_connections(int count) const;
+  bool await_closed_first(int count) const;
   // Waits until the connections left unread hold at least `count` bytes;
   // false after 20 s.
   bool await_held_bytes(std::size_t count) const;
@@ -82,7 +84,7 @@ class PrinterListener {
   std::atomic<int> connections_{0};
   std::atomic<int> closed_first_{0};
   mutable std::mutex mutex_;
-  mutable std::condition_variable news_;  // a connection accepted, a job read
+  mutable std::condition_variable news_;  // a connection accepted or closed first, a job read
   std::vector<std::string> jobs_;
   std::vector<std::chrono::steady_clock::time_point> job_ends_;
   std::vector<int> stalled_;

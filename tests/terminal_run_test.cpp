@@ -116,8 +116,8 @@ void type_paced(int master, const PtySetup& setup, int run_thread, TerminalRun& 
     if (from != PauseFrom::write_before) {
       const long before = blocks_at_write;
       EXPECT_TRUE(await_condition(
-          [&, from = from] {
-            return (from == PauseFrom::program_waiting || blocks(run_thread) > before) && is_polling(run_thread);
+          [&, pause_from = from] {
+            return (pause_from == PauseFrom::program_waiting || blocks(run_thread) > before) && is_polling(run_thread);
           },
           std::chrono::milliseconds(10000), std::chrono::microseconds(200)));
       last = std::chrono::steady_clock::now();

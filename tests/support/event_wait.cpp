@@ -58,8 +58,8 @@ bool await_file(const std::filesystem::path& path, const std::function<bool()>& 
 }
 
 bool await_file(const std::filesystem::path& path, milliseconds limit) {
-  return await_file(
-      path, [&path] { return std::filesystem::exists(path); }, limit);
+  const auto exists = [&path] { return std::filesystem::exists(path); };
+  return await_file(path, exists, limit);
 }
 
 bool await_line_in(const std::filesystem::path& path, milliseconds limit) {

@@ -156,8 +156,8 @@ void TmuxSession::resize(int columns, int rows) const {
 
 bool TmuxSession::wait_for(const std::function<bool(const std::vector<std::string>&)>& ready,
                            std::chrono::milliseconds limit) const {
-  return await_file(
-      output_, [&] { return ready(lines()); }, limit);
+  const auto ready_now = [&] { return ready(lines()); };
+  return await_file(output_, ready_now, limit);
 }
 
 bool TmuxSession::wait_for_text(const std::string& text, std::chrono::milliseconds limit) const {

@@ -23,6 +23,21 @@ TEST(TerminalQuirks, EachRowNamesATerminalAndABehaviourOfItsOwn) {
   }
 }
 
+struct HeldStringCase {
+  SentString held;
+  std::string_view text;
+};
+
+TEST(TerminalQuirks, AKeyFormHoldsItsStringWhole) {
+  const HeldStringCase cases[] = {
+      {"\x1b", "\x1b"}, {"\x1bOp", "\x1bOp"}, {"\x1b[1;5A", "\x1b[1;5A"}, {"\x1b[15;2~", "\x1b[15;2~"}};
+  for (const auto& [held, text] : cases) {
+    EXPECT_EQ(std::string_view(held), text);
+    EXPECT_EQ(held.size(), text.size());
+    EXPECT_EQ(held.front(), text.front());
+  }
+}
+
 struct RecognitionCase {
   std::string_view names;
   std::string_view listed_key;

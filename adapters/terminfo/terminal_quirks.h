@@ -5,6 +5,8 @@
 // rules and the drawing take them from there.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <span>
 #include <string>
 #include <string_view>
@@ -15,9 +17,28 @@
 
 namespace qrv {
 
+// A string a key sends, held in place: a table of them holds no
+// addresses, which the loader would write into each copy of the program.
+class SentString {
+ public:
+  template <std::size_t size_with_nul>
+  consteval SentString(const char (&text)[size_with_nul]) : size_(static_cast<unsigned char>(size_with_nul - 1)) {
+    static_assert(size_with_nul - 1 <= capacity, "a key's string longer than a key form holds");
+    for (std::size_t at = 0; at < size_; ++at) text_[at] = text[at];
+  }
+  constexpr operator std::string_view() const { return {text_.data(), size_}; }
+  constexpr std::size_t size() const { return size_; }
+  constexpr char front() const { return text_.front(); }
+
+ private:
+  static constexpr std::size_t capacity = 7;
+  std::array<char, capacity> text_{};
+  unsigned char size_;
+};
+
 // A string a key sends, and the key it is.
 struct KeyForm {
-  std::string_view sent;
+  SentString sent;
   Key key;
 };
 

@@ -19,7 +19,6 @@ namespace qrv {
   CALL(cupsEncodeOptions2)      \
   CALL(cupsEncryption)          \
   CALL(cupsFindDestDefault)     \
-  CALL(cupsFinishDocument)      \
   CALL(cupsFreeDestInfo)        \
   CALL(cupsFreeDests)           \
   CALL(cupsFreeOptions)         \
@@ -27,6 +26,7 @@ namespace qrv {
   CALL(cupsGetDestMediaDefault) \
   CALL(cupsGetNamedDest)        \
   CALL(cupsGetOption)           \
+  CALL(cupsGetResponse)         \
   CALL(cupsLastError)           \
   CALL(cupsServer)              \
   CALL(cupsSetPasswordCB2)      \

@@ -314,8 +314,15 @@ std::string CupsPrinter::text_for_driver(std::string_view bytes) {
 void CupsPrinter::hand_over() {
   if (!job_ || job_->handed_over) return;
   CupsConnection& server = job_->server;
-  const ipp_status_t status = server.run([&] { return cups().cupsFinishDocument(server.http(), job_->dest->name); });
-  if (status > IPP_STATUS_OK_CONFLICTING) fail(cause_of_ipp_status(status));
+  const std::string queue = std::string("/printers/") + job_->dest->name;
+  const Response answer = server.run([&] { return Response(cups().cupsGetResponse(server.http(), queue.c_str())); });
+  const ipp_status_t status = cups().cupsLastError();
+  // A busy server's answer may never come once the last byte is in (the
+  // connection lost): the report may be the server's whole all the same,
+  // so the job's state, asked on connections of their own, says whether
+  // it prints.
+  const bool answer_lost = !answer && server_busy(status);
+  if (!answer_lost && status > IPP_STATUS_OK_CONFLICTING) fail(cause_of_ipp_status(status));
   job_->handed_over = true;
 }
 

@@ -42,7 +42,8 @@ TEST(DateText, MonthDayYearWithLeadingZeros) {
 }
 
 // The clock's reading is the local time the C library gives for the same
-// second (the one before or after, should a second pass meanwhile).
+// second: one from the second before the reading to the second after it,
+// which on a busy machine may be more than one apart.
 TEST(SystemClock, ReadsTheLocalTimeOfThisSecond) {
   const std::time_t before = std::time(nullptr);
   const LocalTime now = SystemClock().now();
@@ -53,7 +54,9 @@ TEST(SystemClock, ReadsTheLocalTimeOfThisSecond) {
     return now.year == local.tm_year + 1900 && now.month == local.tm_mon + 1 && now.day == local.tm_mday &&
            now.hour == local.tm_hour && now.minute == local.tm_min && now.second == local.tm_sec;
   };
-  EXPECT_TRUE(is_local_time_of(before) || is_local_time_of(after)) << format_date(now) << " " << format_time(now);
+  bool read_in_time = false;
+  for (std::time_t second = before; second <= after; ++second) read_in_time = read_in_time || is_local_time_of(second);
+  EXPECT_TRUE(read_in_time) << format_date(now) << " " << format_time(now);
   EXPECT_GE(now.hundredths, 0);
   EXPECT_LT(now.hundredths, 100);
 }
